@@ -10,7 +10,7 @@
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
 
 #include <QApplication>

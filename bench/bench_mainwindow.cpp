@@ -8,8 +8,8 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 

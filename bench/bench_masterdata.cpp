@@ -10,8 +10,8 @@
 #include "catalogue/data/table.h"
 #include "catalogue/editors/frm_torzs.h"
 #include "catalogue/editors/masterdata.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
 
 #include <QApplication>

@@ -3,13 +3,12 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/query.h"
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/htmlexport.h"
-#include "catalogue/main/frm_main.h"
-#include "catalogue/main/mainlists.h"
-#include "catalogue/main/menupainter.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/mainlists.h"
+#include "catalogue/ui/menupainter.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/values.h"
 
@@ -321,13 +320,10 @@ void Tfrm_Bongeszo::resizeColumns()
         DBGrid1->setColumnWidth(i, widths.at(i));
 }
 
-void OpenBrowser(Tfrm_Main& mainWindow)
+void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, QWidget* parent)
 {
-    Tfrm_Bongeszo browser(mainWindow.Db1, &mainWindow);
+    Tfrm_Bongeszo browser(db, parent);
     browser.FormCreate();
-    if (browser.exec() == QDialog::Accepted) {
-        const QVariant cassette = browser.currentCassette();
-        const QVariant track = browser.currentTrack();
-        mainWindow.GoToRecording(cassette, track);
-    }
+    if (browser.exec() == QDialog::Accepted && goToRecording)
+        goToRecording(browser.currentCassette(), browser.currentTrack());
 }

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 
+#include <functional>
+
 class Database;
 class DataSetModel;
 class QAction;
@@ -14,7 +16,6 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class Query;
-class Tfrm_Main;
 class TThemeDBGrid;
 
 // A filter list that tells when its drop-down closes.
@@ -87,6 +88,8 @@ private:
     BrowserFilters filters_;
 };
 
-// Shows the browser over the main window; after "Megvan!" the main window's
-// cassette and recording lists stand on the chosen row's recording.
-void OpenBrowser(Tfrm_Main& mainWindow);
+// Shows the browser over `parent`; after "Megvan!" it hands the chosen row's
+// cassette and track (null for a cassette without recordings) to
+// `goToRecording`, which in the program moves the main window's lists there.
+using GoToRecordingFn = std::function<void(const QVariant& cassette, const QVariant& track)>;
+void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, QWidget* parent);

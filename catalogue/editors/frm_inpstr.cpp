@@ -1,6 +1,6 @@
 #include "catalogue/editors/frm_inpstr.h"
 
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/masterdata.h"
 
 #include <QApplication>

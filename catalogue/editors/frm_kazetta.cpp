@@ -1,8 +1,8 @@
 #include "catalogue/editors/frm_kazetta.h"
 
 #include "catalogue/data/dataset.h"
-#include "catalogue/editors/editorcontrols.h"
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/editorcontrols.h"
+#include "catalogue/ui/formhelpers.h"
 #include "common/values.h"
 
 #include <QComboBox>

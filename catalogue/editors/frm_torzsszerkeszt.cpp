@@ -1,7 +1,7 @@
 #include "catalogue/editors/frm_torzsszerkeszt.h"
 
 #include "catalogue/data/table.h"
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "common/errors.h"
 #include "common/messages.h"
 

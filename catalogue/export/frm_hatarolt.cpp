@@ -1,8 +1,8 @@
 #include "catalogue/export/frm_hatarolt.h"
 
 #include "catalogue/data/dataset.h"
-#include "catalogue/editors/formhelpers.h"
-#include "catalogue/export/exportcontrols.h"
+#include "catalogue/ui/formhelpers.h"
+#include "catalogue/ui/exportcontrols.h"
 #include "common/errors.h"
 #include "common/messages.h"
 

@@ -2,9 +2,9 @@
 
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/frm_logo.h"
-#include "catalogue/main/menupainter.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/menupainter.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/messages.h"
 #include "common/paths.h"

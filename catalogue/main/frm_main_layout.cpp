@@ -2,8 +2,8 @@
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/actions.h"
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/mainlists.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/mainlists.h"
+#include "catalogue/ui/themedbgrid.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 // painting, column widths and font size.
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/mainlists.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/mainlists.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/values.h"
 

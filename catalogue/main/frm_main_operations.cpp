@@ -7,7 +7,7 @@
 #include "catalogue/editors/recordeditors.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -42,7 +42,9 @@ void Tfrm_Main::connectOperations()
 
 void Tfrm_Main::aBongeszoExecute()
 {
-    OpenBrowser(*this);
+    OpenBrowser(
+        Db1, [this](const QVariant& cassette, const QVariant& track) { GoToRecording(cassette, track); },
+        this);
     DBGrid2->setFocus();
 }
 

@@ -1,5 +1,5 @@
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/mainlists.h"
+#include "catalogue/ui/mainlists.h"
 #include "common/application.h"
 #include "common/paths.h"
 

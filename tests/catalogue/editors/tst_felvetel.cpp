@@ -3,12 +3,12 @@
 #include "catalogue/data/table.h"
 #include "catalogue/editors/frm_felvetel.h"
 #include "catalogue/editors/recordeditors.h"
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/values.h"
-#include "modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/frm_inpstr.h"
 #include "catalogue/editors/masterdata.h"
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/formpos.h"
 #include "common/paths.h"
-#include "modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QLabel>
 #include <QLineEdit>

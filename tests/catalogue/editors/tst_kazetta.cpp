@@ -1,14 +1,14 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/table.h"
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/frm_kazetta.h"
 #include "catalogue/editors/recordeditors.h"
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/formpos.h"
 #include "common/messages.h"
 #include "common/paths.h"
-#include "modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,15 +2,15 @@
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/table.h"
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/frm_torzs.h"
 #include "catalogue/editors/frm_torzsszerkeszt.h"
 #include "catalogue/editors/masterdata.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/messages.h"
 #include "common/paths.h"
-#include "modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "memorydataset.h"
-#include "tests/catalogue/editors/modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QBuffer>
 #include <QButtonGroup>

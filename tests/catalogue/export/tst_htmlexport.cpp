@@ -3,14 +3,14 @@
 #include "catalogue/export/htmlexport.h"
 #include "catalogue/export/htmlpage.h"
 #include "catalogue/export/mapimail.h"
-#include "catalogue/main/opendocument.h"
-#include "catalogue/main/settings.h"
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/opendocument.h"
+#include "catalogue/ui/settings.h"
+#include "catalogue/ui/themedbgrid.h"
 #include "common/codepage.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "memorydataset.h"
-#include "tests/catalogue/editors/modaldriver.h"
+#include "tests/support/modaldriver.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "catalogue/main/frm_logo.h"
 #include "catalogue/main/frm_main.h"
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "common/paths.h"

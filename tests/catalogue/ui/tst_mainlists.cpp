@@ -1,6 +1,6 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/table.h"
-#include "catalogue/main/mainlists.h"
+#include "catalogue/ui/mainlists.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

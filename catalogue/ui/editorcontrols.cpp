@@ -1,4 +1,4 @@
-#include "catalogue/editors/editorcontrols.h"
+#include "catalogue/ui/editorcontrols.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "catalogue/editors/formhelpers.h"
+#include "catalogue/ui/formhelpers.h"
 
 #include "catalogue/data/query.h"
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/formpos.h"
 #include "common/values.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/main/mainlists.h"
+#include "catalogue/ui/mainlists.h"
 
 #include "catalogue/data/table.h"
 #include "common/graphics.h"

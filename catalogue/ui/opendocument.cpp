@@ -1,4 +1,4 @@
-#include "catalogue/main/opendocument.h"
+#include "catalogue/ui/opendocument.h"
 
 #include "common/paths.h"
 

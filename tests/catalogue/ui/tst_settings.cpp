@@ -1,4 +1,4 @@
-#include "catalogue/main/settings.h"
+#include "catalogue/ui/settings.h"
 #include "common/codepage.h"
 #include "common/inifile.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/themedbgrid.h"
 
 #include "catalogue/data/dataset.h"
 #include "common/application.h"

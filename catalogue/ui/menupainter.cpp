@@ -1,4 +1,4 @@
-#include "catalogue/main/menupainter.h"
+#include "catalogue/ui/menupainter.h"
 
 #include "common/graphics.h"
 #include "common/text.h"

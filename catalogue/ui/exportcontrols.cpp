@@ -1,4 +1,4 @@
-#include "catalogue/export/exportcontrols.h"
+#include "catalogue/ui/exportcontrols.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "catalogue/main/themedbgrid.h"
+#include "catalogue/ui/themedbgrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
