@@ -77,14 +77,13 @@ int main(int argc, char** argv)
         return in;
     };
 
-    ReportFigure("add one recording: new row, OK, free tape recomputed",
+    ReportFigure("add one recording: new row, OK with its free tape (one commit)",
                  medianMs(runs, moveTo,
                           [&](int i) {
                               catalogue::StartNewRecording(
                                   felvetel, NullToInt(vk.value(QStringLiteral("vk")), 0));
                               catalogue::PostRecording(felvetel,
                                                        input(i, genres.at(i % genres.size())));
-                              catalogue::UpdateFreeTape(vk);
                           }),
                  15);
 
@@ -95,7 +94,6 @@ int main(int argc, char** argv)
                                   felvetel, NullToInt(vk.value(QStringLiteral("vk")), 0));
                               catalogue::PostRecording(
                                   felvetel, input(i, QStringLiteral("Mért műfaj %1").arg(i)));
-                              catalogue::UpdateFreeTape(vk);
                           }),
                  15);
 

@@ -62,6 +62,12 @@ void RunStartupStep(const QString& programDir, const QString& commonAppDataDir)
     IniFileName = AppDataDir + QLatin1Char('/') + HomeFolderName + QStringLiteral(".ini");
 }
 
+QString ChooseSettingsFile(const QString& programDir, const QString& homeSettingsFile)
+{
+    const QString portable = FindFileNoCase(programDir, QStringLiteral("zelmo.ini"));
+    return portable.isEmpty() ? homeSettingsFile : portable;
+}
+
 QString FindFileNoCase(const QString& dir, const QString& name)
 {
     const QDir folder(dir);

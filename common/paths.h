@@ -25,6 +25,11 @@ void RunStartupStep(const QString& programDir, const QString& commonAppDataDir);
 // or empty text. A file spelt exactly as asked wins over other spellings.
 QString FindFileNoCase(const QString& dir, const QString& name);
 
+// The settings file both programs use: a "zelmo.ini" in the program folder
+// (its name's case does not matter), for a portable installation, else the
+// home folder's `homeSettingsFile`.
+QString ChooseSettingsFile(const QString& programDir, const QString& homeSettingsFile);
+
 // A file the program ships (help pages, the information text): found in the
 // program folder first, else in ../share/zelmo beside it, where an installed
 // copy keeps them. Empty text when neither has it.

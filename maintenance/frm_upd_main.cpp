@@ -140,10 +140,12 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
 
 void Tfrm_Upd_Main::FormCreate()
 {
-    // A settings file beside the program wins, whatever the case of its name.
-    const QString portable = FindFileNoCase(ProgramDir, QStringLiteral("Zelmo.ini"));
-    if (!portable.isEmpty())
-        IniFileName = portable;
+    // The catalogue's settings file, chosen the way the catalogue chooses it. The
+    // tool reads its data folder from [Adatbazis] Utvonal, not the catalogue's
+    // [Database] Path: the tool's key has always been that one, and a user may
+    // keep the tool on another folder (an old copy to upgrade) without moving
+    // the catalogue's own.
+    IniFileName = ChooseSettingsFile(ProgramDir, IniFileName);
     const IniFile ini(IniFileName);
     Edit1->setText(ini.readString(QStringLiteral("Adatbazis"), QStringLiteral("Utvonal"),
                                   ProgramDir + QStringLiteral("/Data")));

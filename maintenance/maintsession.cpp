@@ -9,10 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 QString CheckDataFolder(const QString& pathText)
 {
@@ -51,29 +48,4 @@ void UseStrictIdentifiers(sqlite3* db)
     // constant. The tool quotes names and wants the error instead.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-}
-
-FolderLock::FolderLock(const QString& folder)
-{
-    const QString path = QDir(folder).filePath(QLatin1String(Database::LockFileName));
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        throw ZelmoError(QStringLiteral("A zárolófájl nem hozható létre: %1")
-                             .arg(QDir::toNativeSeparators(path)));
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        throw ZelmoError(
-            QStringLiteral(
-                "Az adatbázis mappát egy másik program (a Zelmo) használja, előbb zárja be: %1")
-                .arg(QDir::toNativeSeparators(folder)));
-    }
-}
-
-FolderLock::~FolderLock()
-{
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
 }

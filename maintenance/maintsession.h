@@ -25,17 +25,3 @@ void OpenStoreExclusive(Database& db, const QString& folder);
 // Makes a double-quoted name that matches nothing an error on the connection.
 void UseStrictIdentifiers(sqlite3* db);
 
-// The exclusive hold on a folder's lock file without the store being open:
-// the upgrade keeps it while it builds the store from the old tables.
-class FolderLock
-{
-public:
-    // Throws ZelmoError when another program holds the folder.
-    explicit FolderLock(const QString& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};

@@ -142,7 +142,8 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
 {
     const QString folder = CheckDataFolder(pathText);
     if (!HasStore(folder)) {
-        FolderLock lock(folder);
+        // The import builds the store while nobody else may use the folder.
+        const FolderLock lock(folder, FolderLock::Mode::Exclusive);
         if (!HasStore(folder)) {
             if (FindParadoxTables(folder).isEmpty())
                 throw ZelmoError(QStringLiteral("A mappában nincs adatbázis: %1")

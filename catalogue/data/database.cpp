@@ -8,10 +8,7 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
@@ -37,8 +34,10 @@ void Database::open(const QString& folder, LockMode mode)
         throw DbError(QStringLiteral("Az adatbázis mappa helyén egy fájl áll: %1").arg(path));
     if (!fi.exists() && !QDir().mkpath(path))
         throw DbError(QStringLiteral("Az adatbázis mappa nem hozható létre: %1").arg(path));
+    lock_ = FolderLock(path, mode == LockMode::Exclusive   ? FolderLock::Mode::Exclusive
+                             : mode == LockMode::Catalogue ? FolderLock::Mode::Catalogue
+                                                           : FolderLock::Mode::Shared);
     folder_ = path;
-    takeLock(mode);
 
     const QString file = filePath();
     const bool fresh = !QFileInfo::exists(file);
@@ -49,7 +48,7 @@ void Database::open(const QString& folder, LockMode mode)
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        releaseLock();
+        lock_.release();
         folder_.clear();
         throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, msg));
     }
@@ -82,7 +81,7 @@ void Database::open(const QString& folder, LockMode mode)
         sqlite3_close(db);
         if (fresh)
             QFile::remove(file);
-        releaseLock();
+        lock_.release();
         folder_.clear();
         throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, e.message()));
     }
@@ -105,41 +104,8 @@ void Database::close()
     changed_.clear();
     deferred_ = false;
     deferredOriginator_ = nullptr;
-    releaseLock();
+    lock_.release();
     folder_.clear();
-}
-
-void Database::takeLock(LockMode mode)
-{
-    const QString lockPath = QDir(folder_).filePath(QLatin1String(LockFileName));
-    const int fd = ::open(lockPath.toUtf8().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        // A folder we may read but not write still opens; the store itself will refuse writes.
-        if (mode == LockMode::Shared)
-            return;
-        folder_.clear();
-        throw DbError(QStringLiteral("A zárolófájl nem hozható létre: %1").arg(lockPath));
-    }
-    if (::flock(fd, (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        ::close(fd);
-        folder_.clear();
-        throw DbError(mode == LockMode::Shared
-                          ? QStringLiteral("Az adatbázis mappát a karbantartó program használja: %1")
-                                .arg(QDir::toNativeSeparators(QFileInfo(lockPath).path()))
-                          : QStringLiteral("Az adatbázis mappát egy másik program (a Zelmo) használja, "
-                                           "előbb zárja be: %1")
-                                .arg(QDir::toNativeSeparators(QFileInfo(lockPath).path())));
-    }
-    lockFd_ = fd;
-}
-
-void Database::releaseLock()
-{
-    if (lockFd_ >= 0) {
-        ::flock(lockFd_, LOCK_UN);
-        ::close(lockFd_);
-        lockFd_ = -1;
-    }
 }
 
 void Database::exec(const QString& sql, QObject* originator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/data/dberror.h"
+#include "catalogue/data/folderlock.h"
 
 #include <QObject>
 #include <QSet>
@@ -43,15 +44,17 @@ class Database : public QObject
 {
     Q_OBJECT
 public:
+    // What the connection holds of the folder while it is open (folderlock.h).
     enum class LockMode
     {
-        Shared,    // the catalogue program, for its whole run
+        Shared,    // in use, beside others
+        Catalogue, // the catalogue program, for its whole run, alone
         Exclusive, // the maintenance tool, for one operation
     };
 
     static constexpr const char* AliasName = "vk";
     static constexpr const char* FileName = "zelmo.sqlite";
-    static constexpr const char* LockFileName = "zelmo.lck";
+    static constexpr const char* LockFileName = FolderLock::FileName;
 
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
@@ -85,12 +88,10 @@ Q_SIGNALS:
 private:
     static int authorizer(void* self, int action, const char* a3, const char* a4, const char* db, const char* trigger);
     static void updateHook(void* self, int op, const char* dbName, const char* table, long long rowid);
-    void takeLock(LockMode mode);
-    void releaseLock();
 
     sqlite3* db_ = nullptr;
     QString folder_;
-    int lockFd_ = -1;
+    FolderLock lock_;
     QSet<QString> changed_;
     bool deferred_ = false;
     QObject* deferredOriginator_ = nullptr;

@@ -74,18 +74,26 @@ void PostOrCancel(Table& table)
     }
 }
 
-void UpdateFreeTape(Table& tblVK)
+void UpdateFreeTape(Database& db, int cassette)
 {
-    if (!tblVK.isActive() || tblVK.currentRow() < 0)
-        return;
-    const int cassette = tblVK.value(QStringLiteral("vk")).toInt();
-    const int free = tblVK.value(QStringLiteral("hossz")).toInt() -
-                     RecordingLengthSum(tblVK.database(), cassette);
-    if (tblVK.value(QStringLiteral("szabad")) == QVariant(free))
-        return;
-    tblVK.edit();
-    tblVK.setValue(QStringLiteral("szabad"), free);
-    PostOrCancel(tblVK);
+    Query q(db, QStringLiteral(
+                    "UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
+                    "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
+    q.setParam(QStringLiteral("psum"), RecordingLengthSum(db, cassette));
+    q.setParam(QStringLiteral("pvk"), cassette);
+    q.execSql();
+}
+
+void FinishRecordingChange(Database& db, int cassette)
+{
+    Query exists(db, QStringLiteral("SELECT 1 FROM vk WHERE vk=:pvk"));
+    exists.setParam(QStringLiteral("pvk"), cassette);
+    exists.open();
+    if (exists.isEmpty())
+        throw DbError(QStringLiteral("A felvétel kazettája (%1) már nem létezik: "
+                                     "talán egy másik ablakban törölték.")
+                          .arg(cassette, 5, 10, QLatin1Char('0')));
+    UpdateFreeTape(db, cassette);
 }
 
 void DeleteCassette(Database& db, int cassette)
@@ -127,6 +135,7 @@ void DeleteRecording(Database& db, int cassette, int track)
         renumber.setParam(QStringLiteral("pold"), old.at(i));
         renumber.execSql();
     }
+    UpdateFreeTape(db, cassette);
     tx.commit();
 }
 

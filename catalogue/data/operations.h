@@ -35,10 +35,17 @@ int RecordingLengthSum(Database& db, int cassette);
 // on, so no half-changed row stays behind.
 void PostOrCancel(Table& table);
 
-// Stores the current cassette's free tape: its length (empty counts as 0)
-// less the lengths of its recordings. Nothing is written when the table has
-// no current row or the figure is already right; a failed post is cancelled.
-void UpdateFreeTape(Table& tblVK);
+// Stores a cassette's free tape: its length (empty counts as 0) less the
+// lengths of its recordings. Nothing is written when the figure is already
+// right. Call it inside the transaction of the change it follows, so that the
+// change and its free tape are committed together or not at all.
+void UpdateFreeTape(Database& db, int cassette);
+
+// What every change of a cassette's recordings ends with, inside its
+// transaction: a recording must belong to a cassette that exists (another
+// window may have deleted it meanwhile; DbError, and the change rolls back),
+// and the cassette's free tape follows.
+void FinishRecordingChange(Database& db, int cassette);
 
 // Deletes the cassette and all its recordings in one transaction.
 void DeleteCassette(Database& db, int cassette);

@@ -48,12 +48,15 @@ void PostCassette(Table& tblVK, const CassetteInput& input)
     Transaction tx(db);
     tblVK.setValue(QStringLiteral("hossz"), input.hossz);
     writeText(tblVK, QStringLiteral("megjegyzes"), input.megjegyzes);
-    if (isNew)
-        tblVK.setValue(QStringLiteral("szabad"), tblVK.value(QStringLiteral("hossz")));
     tblVK.setValue(QStringLiteral("tipus"),
                    FindOrAddName(db, QStringLiteral("tipus"), input.typeName));
     writeText(tblVK, QStringLiteral("tipus_nev"), input.typeName);
+    if (isNew)
+        tblVK.setValue(QStringLiteral("szabad"), tblVK.value(QStringLiteral("hossz")));
     tblVK.post();
+    // A changed length changes the free tape, in the same commit.
+    if (!isNew)
+        UpdateFreeTape(db, tblVK.value(QStringLiteral("vk")).toInt());
     tx.commit();
 }
 
@@ -86,6 +89,7 @@ void PostRecording(Table& tblFelvetel, const RecordingInput& input)
     writeText(tblFelvetel, QStringLiteral("szereplok"), input.szereplok);
     writeText(tblFelvetel, QStringLiteral("megjegyzes"), input.megjegyzes);
     tblFelvetel.post();
+    FinishRecordingChange(db, tblFelvetel.value(QStringLiteral("vk")).toInt());
     tx.commit();
 }
 

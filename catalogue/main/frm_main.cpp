@@ -60,7 +60,7 @@ bool Tfrm_Main::FormCreate()
     LoadSettings();
     CheckDataDir(TBeall, AppDataDir);
     try {
-        Db1.open(TBeall.DataDir, Database::LockMode::Shared);
+        Db1.open(TBeall.DataDir, Database::LockMode::Catalogue);
     } catch (const DbError& e) {
         ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") + e.message(), this);
         closed_ = true;

@@ -54,7 +54,11 @@ void Tfrm_Main::aExcelbe2Execute() { ExportDelimited(*TblFelvetel, QStringLitera
 
 void Tfrm_Main::UpdateFreeTape()
 {
-    catalogue::UpdateFreeTape(*TblVK);
+    if (TblVK->currentRow() < 0)
+        return;
+    Transaction tx(Db1);
+    catalogue::UpdateFreeTape(Db1, NullToInt(TblVK->value(QStringLiteral("vk")), 0));
+    tx.commit();
 }
 
 void Tfrm_Main::aUjExecute()
@@ -65,9 +69,7 @@ void Tfrm_Main::aUjExecute()
 
 void Tfrm_Main::aSzerkesztExecute()
 {
-    // A changed length changes the free tape too.
-    if (EditCassette(*TblVK, false, this))
-        UpdateFreeTape();
+    EditCassette(*TblVK, false, this);
     DBGrid1->setFocus();
 }
 
@@ -84,7 +86,6 @@ void Tfrm_Main::aTorolExecute()
 void Tfrm_Main::aUjFelvExecute()
 {
     EditRecording(*TblVK, *TblFelvetel, true, this);
-    UpdateFreeTape();
     DBGrid2->setFocus();
 }
 
@@ -93,7 +94,6 @@ void Tfrm_Main::aFelvSzerkesztExecute()
     const bool none = TblFelvetel->currentRow() < 0 ||
                       NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0) == 0;
     EditRecording(*TblVK, *TblFelvetel, none, this);
-    UpdateFreeTape();
     DBGrid2->setFocus();
 }
 
@@ -105,7 +105,6 @@ void Tfrm_Main::aFelvTorolExecute()
                  this)) {
         catalogue::DeleteRecording(Db1, NullToInt(TblFelvetel->value(QStringLiteral("vk")), 0),
                                    NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0));
-        UpdateFreeTape();
     }
     DBGrid2->setFocus();
 }

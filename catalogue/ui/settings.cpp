@@ -7,12 +7,6 @@
 
 TBeallRecord TBeall;
 
-QString ChooseSettingsFile(const QString& programDir, const QString& homeSettingsFile)
-{
-    const QString portable = FindFileNoCase(programDir, QStringLiteral("zelmo.ini"));
-    return portable.isEmpty() ? homeSettingsFile : portable;
-}
-
 void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings, WindowBounds& bounds)
 {
     const IniFile ini(iniFile);

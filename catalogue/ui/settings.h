@@ -22,10 +22,6 @@ struct WindowBounds
     int height = 500;
 };
 
-// A "zelmo.ini" in the program folder (its name's case does not matter) is used
-// instead of the one in the home folder.
-QString ChooseSettingsFile(const QString& programDir, const QString& homeSettingsFile);
-
 // Reads the entries in the order they are written: [Database] Path,
 // [Screen] FullScreen, [Export] Html, [Font] Size, [Screen] Left, Top, Width, Height.
 void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings, WindowBounds& bounds);

@@ -16,9 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 class TestUpdWindow : public QObject
 {
@@ -195,18 +192,14 @@ void TestUpdWindow::buttons()
         fixture::writeOldFolder(path);
     }
     std::unique_ptr<Database> zelmo;
-    int lockFd = -1;
+    FolderLock held;
     if (locked) {
         // The catalogue program's hold on the folder.
         if (folder == QLatin1String("store")) {
             zelmo = std::make_unique<Database>();
-            zelmo->open(path, Database::LockMode::Shared);
+            zelmo->open(path, Database::LockMode::Catalogue);
         } else {
-            lockFd =
-                ::open(QFile::encodeName(QDir(path).filePath(QLatin1String(Database::LockFileName)))
-                           .constData(),
-                       O_RDWR | O_CREAT, 0644);
-            QVERIFY(::flock(lockFd, LOCK_SH) == 0);
+            held = FolderLock(path, FolderLock::Mode::Catalogue);
         }
     }
     const QMap<QString, QByteArray> before = fixture::checksums(path);
@@ -217,8 +210,7 @@ void TestUpdWindow::buttons()
     window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(path);
     window.findChild<QPushButton*>(button)->click();
 
-    if (lockFd >= 0)
-        ::close(lockFd);
+    held.release();
     zelmo.reset();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_.first().caption, caption);

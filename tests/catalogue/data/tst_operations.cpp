@@ -4,6 +4,8 @@
 #include "catalogue/data/table.h"
 
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 #include <QtTest>
 
 class TestOperations : public QObject
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void lengthSum();
     void deleteCassetteIsAllOrNothing();
     void deleteRecordingRenumbersInTrackOrder();
+    void freeTapeFollowsInTheSameCommit();
+    void recordingOfMissingCassetteIsRefused();
 
 private:
     int count(const QString& sql);
@@ -136,6 +140,41 @@ void TestOperations::deleteRecordingRenumbersInTrackOrder()
     q.close();
     q.open();
     QCOMPARE(q.value(0).toString(), QStringLiteral("1c 2a"));
+}
+
+void TestOperations::freeTapeFollowsInTheSameCommit()
+{
+    db_->exec(QStringLiteral(
+        "INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (1,'00001',120,120);"
+        "INSERT INTO felvetel (vk, felvetel, hossz) VALUES (1,1,10), (1,2,20), (1,3,30)"));
+    int commits = 0;
+    sqlite3_commit_hook(
+        db_->handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    catalogue::DeleteRecording(*db_, 1, 2);
+    sqlite3_commit_hook(db_->handle(), nullptr, nullptr);
+    QCOMPARE(commits, 1);
+    QCOMPARE(count(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), 80);
+
+    // An already right figure is not written again.
+    const int changes = sqlite3_total_changes(db_->handle());
+    catalogue::UpdateFreeTape(*db_, 1);
+    QCOMPARE(sqlite3_total_changes(db_->handle()), changes);
+}
+
+void TestOperations::recordingOfMissingCassetteIsRefused()
+{
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz) VALUES (1,'00001',60)"));
+    {
+        Transaction tx(*db_);
+        db_->exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, hossz) VALUES (7,1,10)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, catalogue::FinishRecordingChange(*db_, 7));
+    } // not committed: rolled back
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM felvetel")), 0);
+    Transaction tx(*db_);
+    db_->exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, hossz) VALUES (1,1,25)"));
+    catalogue::FinishRecordingChange(*db_, 1);
+    tx.commit();
+    QCOMPARE(count(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), 35);
 }
 
 QTEST_GUILESS_MAIN(TestOperations)

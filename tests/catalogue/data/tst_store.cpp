@@ -16,6 +16,8 @@ private Q_SLOTS:
     void unusableFolderRaisesClearError_data();
     void unusableFolderRaisesClearError();
     void exclusiveLockExcludesOthers();
+    void folderLockRules_data();
+    void folderLockRules();
     void hungarianOrder();
     void unicodeUpperLowerLike_data();
     void unicodeUpperLowerLike();
@@ -126,6 +128,45 @@ void TestStore::exclusiveLockExcludesOthers()
     catalogue.close();
     maintenance.open(tmp.path(), Database::LockMode::Exclusive);
     QVERIFY_THROWS_EXCEPTION(DbError, catalogue.open(tmp.path(), Database::LockMode::Shared));
+}
+
+void TestStore::folderLockRules_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QString>("says");
+    using M = FolderLock::Mode;
+    QTest::newRow("a second catalogue is refused")
+        << int(M::Catalogue) << int(M::Catalogue) << false << "másik Zelmo";
+    QTest::newRow("a reader beside the catalogue") << int(M::Catalogue) << int(M::Shared) << true << "";
+    QTest::newRow("the catalogue beside a reader") << int(M::Shared) << int(M::Catalogue) << true << "";
+    QTest::newRow("maintenance while the catalogue runs")
+        << int(M::Catalogue) << int(M::Exclusive) << false << "Zelmo";
+    QTest::newRow("the catalogue while maintenance runs")
+        << int(M::Exclusive) << int(M::Catalogue) << false << "karbantartó";
+    QTest::newRow("maintenance twice") << int(M::Exclusive) << int(M::Exclusive) << false << "";
+}
+
+void TestStore::folderLockRules()
+{
+    QFETCH(int, held);
+    QFETCH(int, wanted);
+    QFETCH(bool, granted);
+    QFETCH(QString, says);
+    QTemporaryDir tmp;
+    FolderLock first(tmp.path(), FolderLock::Mode(held));
+    try {
+        FolderLock second(tmp.path(), FolderLock::Mode(wanted));
+        QVERIFY(granted);
+    } catch (const DbError& e) {
+        QVERIFY2(!granted, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+    }
+    // Whoever held it, the folder is free again once the holder lets go.
+    first.release();
+    FolderLock after(tmp.path(), FolderLock::Mode(wanted));
+    QVERIFY(after.isHeld());
 }
 
 void TestStore::hungarianOrder()

@@ -250,11 +250,11 @@ void TestKazetta::editByKeyboardKeepsFreeTape()
     }));
     QCOMPARE(shown, QStringLiteral("00003/75"));
     QVERIFY(comboColoured);
-    // The free tape is the main window's to recompute after a length edit.
+    // The length edit and its free tape are one commit (the cassette has no recordings).
     QCOMPARE(dump(QStringLiteral(
                  "SELECT vk, azonosito, hossz, szabad, tipus, tipus_nev, megjegyzes FROM vk WHERE "
                  "vk=3")),
-             QStringLiteral("3|00003|240|75|2|S-VHS|régi\núj sor"));
+             QStringLiteral("3|00003|240|240|2|S-VHS|régi\núj sor"));
     QCOMPARE(vk_->value(QStringLiteral("vk")).toInt(), 3);
 }
 

@@ -1,6 +1,7 @@
 #include "catalogue/ui/settings.h"
 #include "common/codepage.h"
 #include "common/inifile.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFile>
