@@ -135,6 +135,41 @@ const Looks& looks()
 
 } // namespace
 
+const QList<DerivedFieldDef>& derivedFields(const QString& table)
+{
+    static const QHash<QString, QList<DerivedFieldDef>> all = [] {
+        QHash<QString, QList<DerivedFieldDef>> d;
+        // The length that recordings already take up.
+        d[QStringLiteral("vk")] = {
+            {QStringLiteral("osszesen"), FieldKind::Integer, 0,
+             {QStringLiteral("hossz"), QStringLiteral("szabad")}, {},
+             [](const QVariantList& v) { return QVariant(v.at(0).toInt() - v.at(1).toInt()); }}};
+        d[QStringLiteral("felvetel")] = {
+            {QStringLiteral("minoseg_nev"), FieldKind::Alpha, 25, {QStringLiteral("minoseg")},
+             QStringLiteral("minoseg"), {}},
+            {QStringLiteral("mufaj_nev"), FieldKind::Alpha, 25, {QStringLiteral("mufaj")},
+             QStringLiteral("mufaj"), {}}};
+        d[QStringLiteral("programok")] = {
+            {QStringLiteral("ingyenesstr"), FieldKind::Alpha, 10, {QStringLiteral("ingyenes")}, {},
+             [](const QVariantList& v) {
+                 return QVariant(v.at(0).toString() == QLatin1String("I") ? QStringLiteral("igen")
+                                                                          : QStringLiteral("nem"));
+             }},
+            // The list shows the start of a description; the whole one is below the list.
+            {QStringLiteral("rovid"), FieldKind::Alpha, 100, {QStringLiteral("leiras")}, {},
+             [](const QVariantList& v) {
+                 const QString text = v.at(0).toString();
+                 if (text.size() > 67)
+                     return QVariant(text.left(67).trimmed() + QStringLiteral("..."));
+                 return QVariant(text);
+             }}};
+        return d;
+    }();
+    static const QList<DerivedFieldDef> none;
+    const auto it = all.constFind(table);
+    return it == all.constEnd() ? none : *it;
+}
+
 const QList<TableDef>& tables()
 {
     static const QList<TableDef> t = buildTables();

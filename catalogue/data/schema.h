@@ -1,8 +1,13 @@
 #pragma once
 
+#include "catalogue/data/field.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 struct sqlite3;
 
@@ -32,7 +37,24 @@ struct FieldLook
     QString format;
 };
 
+// A field a table presents besides its stored ones: a name looked up by its
+// key in a master table, or a value computed from stored fields of the row.
+// It is present when the table has every field it is made from.
+struct DerivedFieldDef
+{
+    QString name;
+    FieldKind kind = FieldKind::Alpha;
+    int size = 0;
+    QStringList from; // the stored fields it is made from
+    // A lookup: the master table whose "az" equals the one field of `from`; the field shows its "nev".
+    QString lookupTable;
+    // A calculation: the value from the values of `from`, in that order.
+    std::function<QVariant(const QVariantList& from)> compute;
+};
+
 const QList<TableDef>& tables();
+// The derived fields of a table, in the order it presents them; none for most tables.
+const QList<DerivedFieldDef>& derivedFields(const QString& table);
 const TableDef* findTable(const QString& name);
 
 // SQLite index names are global to the file, so each index is stored as

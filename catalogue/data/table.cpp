@@ -4,6 +4,8 @@
 #include "catalogue/data/schema.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -112,41 +114,23 @@ void Table::buildFields()
             storedColumns_.append(i);
 }
 
-namespace {
-
-Field derivedField(const QString& table, const char* name, FieldKind kind, int size, Field::Source source)
-{
-    Field f;
-    f.name = QLatin1String(name);
-    f.kind = kind;
-    f.size = size;
-    f.source = source;
-    const schema::FieldLook look = schema::fieldLook(table, f.name);
-    f.displayLabel = look.label;
-    f.displayFormat = look.format;
-    return f;
-}
-
-} // namespace
-
-// The derived fields the program's tables present besides their stored ones.
+// The derived fields the table's definition declares, where the file has the fields they need.
 void Table::addDerivedFields()
 {
-    const auto has = [this](const char* n) { return fieldIndex(QLatin1String(n)) >= 0; };
-    if (tableName_ == QLatin1String("vk") && has("hossz") && has("szabad"))
-        fields_.append(derivedField(tableName_, "osszesen", FieldKind::Integer, 0, Field::Source::Calculated));
-    if (tableName_ == QLatin1String("felvetel")) {
-        if (has("minoseg"))
-            fields_.append(derivedField(tableName_, "minoseg_nev", FieldKind::Alpha, 25, Field::Source::Lookup));
-        if (has("mufaj"))
-            fields_.append(derivedField(tableName_, "mufaj_nev", FieldKind::Alpha, 25, Field::Source::Lookup));
-    }
-    if (tableName_ == QLatin1String("programok")) {
-        if (has("ingyenes"))
-            fields_.append(
-                derivedField(tableName_, "ingyenesstr", FieldKind::Alpha, 10, Field::Source::Calculated));
-        if (has("leiras"))
-            fields_.append(derivedField(tableName_, "rovid", FieldKind::Alpha, 100, Field::Source::Calculated));
+    for (const schema::DerivedFieldDef& def : schema::derivedFields(tableName_)) {
+        const bool complete = std::all_of(def.from.cbegin(), def.from.cend(),
+                                          [this](const QString& n) { return fieldIndex(n) >= 0; });
+        if (!complete)
+            continue;
+        Field f;
+        f.name = def.name;
+        f.kind = def.kind;
+        f.size = def.size;
+        f.source = def.lookupTable.isEmpty() ? Field::Source::Calculated : Field::Source::Lookup;
+        const schema::FieldLook look = schema::fieldLook(tableName_, f.name);
+        f.displayLabel = look.label;
+        f.displayFormat = look.format;
+        fields_.append(f);
     }
 }
 
@@ -154,33 +138,26 @@ void Table::resolveDerived()
 {
     lookups_.clear();
     calcs_.clear();
-    for (int i = 0; i < fields_.size(); ++i) {
-        const QString name = fields_.at(i).name;
-        if (name == QLatin1String("minoseg_nev") || name == QLatin1String("mufaj_nev")) {
-            const QString key = name.left(name.size() - 4);
-            if (db_.hasTable(key))
-                lookups_.append({i, indexOf(key), key, QStringLiteral("az"), QStringLiteral("nev")});
-        } else if (name == QLatin1String("osszesen")) {
-            const int h = indexOf(QStringLiteral("hossz"));
-            const int s = indexOf(QStringLiteral("szabad"));
-            calcs_.append({i, [h, s](const Row& r) {
-                               return QVariant(r.at(h).toInt() - r.at(s).toInt());
-                           }});
-        } else if (name == QLatin1String("ingyenesstr")) {
-            const int g = indexOf(QStringLiteral("ingyenes"));
-            calcs_.append({i, [g](const Row& r) {
-                               return QVariant(r.at(g).toString() == QLatin1String("I") ? QStringLiteral("igen")
-                                                                                         : QStringLiteral("nem"));
-                           }});
-        } else if (name == QLatin1String("rovid")) {
-            const int l = indexOf(QStringLiteral("leiras"));
-            calcs_.append({i, [l](const Row& r) {
-                               const QString text = r.at(l).toString();
-                               if (text.size() > 67)
-                                   return QVariant(text.left(67).trimmed() + QStringLiteral("..."));
-                               return QVariant(text);
-                           }});
+    for (const schema::DerivedFieldDef& def : schema::derivedFields(tableName_)) {
+        const int i = fieldIndex(def.name);
+        if (i < 0)
+            continue;
+        if (!def.lookupTable.isEmpty()) {
+            if (db_.hasTable(def.lookupTable))
+                lookups_.append({i, indexOf(def.from.first()), def.lookupTable, QStringLiteral("az"),
+                                 QStringLiteral("nev")});
+            continue;
         }
+        QList<int> inputs;
+        for (const QString& n : def.from)
+            inputs << indexOf(n);
+        calcs_.append({i, [inputs, compute = def.compute](const Row& r) {
+                           QVariantList values;
+                           values.reserve(inputs.size());
+                           for (int k : inputs)
+                               values << r.at(k);
+                           return compute(values);
+                       }});
     }
 }
 
