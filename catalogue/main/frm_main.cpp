@@ -2,6 +2,7 @@
 
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/frm_logo.h"
+#include "catalogue/main/listpanel.h"
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -26,7 +27,6 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     TblVK = new Table(Db1, QStringLiteral("vk.DB"), this);
     TblFelvetel = new Table(Db1, QStringLiteral("felvetel.DB"), this);
-    Qry = new Query(Db1, this);
 
     createActions();
     createMenus();
@@ -150,7 +150,6 @@ void Tfrm_Main::FormClose()
     closed_ = true;
     TblVK->close();
     TblFelvetel->close();
-    Qry->close();
     Db1.close();
     // The window closes even when the settings cannot be written; the user is told.
     RunGuarded(this, [this] { SaveSettings(); });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/query.h"
 #include "catalogue/data/table.h"
 
 #include <QHash>
@@ -19,6 +18,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QToolBar;
 class QWidget;
+class TListPanel;
 class TThemeDBGrid;
 
 // The catalogue's main window: it owns the connection and the two main tables
@@ -50,11 +50,10 @@ public:
     Database Db1;
     Table* TblVK = nullptr;
     Table* TblFelvetel = nullptr;
-    Query* Qry = nullptr;
 
     QSplitter* Splitter1 = nullptr;
-    QWidget* pVK = nullptr;
-    QWidget* pFelvetel = nullptr;
+    TListPanel* pVK = nullptr;
+    TListPanel* pFelvetel = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     TThemeDBGrid* DBGrid1 = nullptr;
@@ -68,7 +67,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
@@ -80,10 +78,9 @@ private:
     void createActions();
     void createMenus();
     void createSplitter();
-    QWidget* createCassettePanel();
-    QWidget* createRecordingPanel();
+    TListPanel* createCassettePanel();
+    TListPanel* createRecordingPanel();
     QToolBar* createToolBar(const QList<const char*>& entries, QSize buttonSize, bool captions);
-    QWidget* createHeading(const QString& caption, int height, int fontPixels, QLineEdit* search);
 
     // The commands that change the catalogue (frm_main_operations.cpp).
     void connectOperations();
@@ -105,13 +102,8 @@ private:
 
     // The lists (frm_main_lists.cpp).
     void connectLists();
-    void DBGrid1TitleClick(int column);
-    void DBGrid2TitleClick(int column);
-    bool sortList(TThemeDBGrid* grid, Table* table, DataSetModel* model, QLineEdit* search, int column);
-    void typeIntoSearch(QLineEdit* edit, const QString& typed);
     void showCassetteDetails();
     void showRecordingDetails();
-    void resizeColumns();
     void paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
     void paintRecordingCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
     void applyFontSize();
@@ -120,8 +112,6 @@ private:
 
     QHash<QString, QAction*> actions_;
     QList<QLabel*> panels_;
-    DataSetModel* vkModel_ = nullptr;
-    DataSetModel* felvetelModel_ = nullptr;
     QLabel* lblDatKolcs_ = nullptr;
     QLabel* lblKinek_ = nullptr;
     QLabel* lblCim_ = nullptr;
@@ -130,8 +120,6 @@ private:
     QLabel* lblRendezte_ = nullptr;
     QLabel* lblMufaj_ = nullptr;
     QLabel* lblTrack_ = nullptr;
-    int vkSortColumn_ = 1;
-    int felvetelSortColumn_ = 0;
     bool shown_ = false;
     bool closed_ = false;
 };

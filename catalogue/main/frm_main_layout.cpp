@@ -2,6 +2,7 @@
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/actions.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/themedbgrid.h"
 
@@ -71,19 +72,6 @@ QLabel* valueLabel(QWidget* parent, bool wrap = false)
     l->setWordWrap(wrap);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-QPlainTextEdit* memo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont f(QStringLiteral("Courier New"));
-    f.setPixelSize(12);
-    m->setFont(f);
-    m->setMaximumHeight(80);
-    return m;
 }
 
 } // namespace
@@ -171,28 +159,6 @@ QToolBar* Tfrm_Main::createToolBar(const QList<const char*>& entries, QSize butt
     return bar;
 }
 
-QWidget* Tfrm_Main::createHeading(const QString& caption, int height, int fontPixels, QLineEdit* search)
-{
-    auto* heading = new QWidget(this);
-    heading->setFixedHeight(height);
-    auto* row = new QHBoxLayout(heading);
-    row->setContentsMargins(2, 0, 4, 0);
-    if (search)
-        row->addWidget(search);
-    row->addStretch();
-    auto* title = new QLabel(caption, heading);
-    QFont f(fontPixels > 0 ? QStringLiteral("Arial") : font().family());
-    if (fontPixels > 0)
-        f.setPixelSize(fontPixels);
-    f.setBold(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(title);
-    if (search)
-        title->setBuddy(search);
-    return heading;
-}
-
 void Tfrm_Main::createSplitter()
 {
     Splitter1 = new LimitedSplitter(Qt::Horizontal, this);
@@ -201,35 +167,27 @@ void Tfrm_Main::createSplitter()
     Splitter1->setChildrenCollapsible(false);
 }
 
-QWidget* Tfrm_Main::createCassettePanel()
+TListPanel* Tfrm_Main::createCassettePanel()
 {
-    auto* panel = new QWidget(Splitter1);
-    panel->setObjectName(QStringLiteral("pVK"));
-    auto* col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(createToolBar(CassetteToolBarEntries(), QSize(55, 36), true));
-
-    Edit1 = new QLineEdit(panel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(121);
-    Edit1->setAccessibleName(QStringLiteral("Keresés a kazetták között"));
-    col->addWidget(createHeading(QStringLiteral("Videokazetták"), 31, 15, Edit1));
-
-    DBGrid1 = new TThemeDBGrid(panel);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    vkModel_ = new DataSetModel(TblVK, DBGrid1);
-    vkModel_->setColumns({QStringLiteral("kolcsonadva"), QStringLiteral("vk"), QStringLiteral("hossz"),
-                          QStringLiteral("szabad"), QStringLiteral("tipus_nev")});
-    DBGrid1->setModel(vkModel_);
-    // The titles keep their own font when the font-size actions change the rows'.
-    DBGrid1->horizontalHeader()->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    col->addWidget(DBGrid1, 1);
-
-    col->addWidget(createHeading(QStringLiteral("Megjegyzés (kazettához)  "), 25, 0, nullptr));
-    DBMemo2 = memo(QStringLiteral("DBMemo2"), panel);
-    col->addWidget(DBMemo2);
+    ListPanelLook look;
+    look.name = QStringLiteral("pVK");
+    look.caption = QStringLiteral("Videokazetták");
+    look.searchName = QStringLiteral("Edit1");
+    look.searchDescription = QStringLiteral("Keresés a kazetták között");
+    look.gridName = QStringLiteral("DBGrid1");
+    look.columns = {QStringLiteral("kolcsonadva"), QStringLiteral("vk"), QStringLiteral("hossz"),
+                    QStringLiteral("szabad"), QStringLiteral("tipus_nev")};
+    look.memoCaption = QStringLiteral("Megjegyzés (kazettához)  ");
+    look.memoName = QStringLiteral("DBMemo2");
+    look.sortColumn = 1;
+    look.firstSharedColumn = 1; // the lending column keeps its 47 pixels
+    look.shares = CassetteColumnShares;
+    look.widthOffset = CassetteWidthOffset;
+    auto* panel = new TListPanel(look, TblVK, createToolBar(CassetteToolBarEntries(), QSize(55, 36), true),
+                                 Splitter1);
+    Edit1 = panel->search();
+    DBGrid1 = panel->grid();
+    DBMemo2 = panel->memo();
 
     auto* details = new QWidget(panel);
     auto* grid = new QGridLayout(details);
@@ -245,44 +203,34 @@ QWidget* Tfrm_Main::createCassettePanel()
     grid->addWidget(l2, 1, 0);
     grid->addWidget(lblKinek_, 1, 1);
     grid->setColumnStretch(1, 1);
-    col->addWidget(details);
+    panel->addDetails(details);
 
     Splitter1->addWidget(panel);
     return panel;
 }
 
-QWidget* Tfrm_Main::createRecordingPanel()
+TListPanel* Tfrm_Main::createRecordingPanel()
 {
-    auto* panel = new QWidget(Splitter1);
-    panel->setObjectName(QStringLiteral("pFelvetel"));
-    auto* col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(createToolBar(RecordingToolBarEntries(), QSize(53, 36), true));
+    ListPanelLook look;
+    look.name = QStringLiteral("pFelvetel");
+    look.caption = QStringLiteral("Felvételek");
+    look.searchName = QStringLiteral("Edit2");
+    look.searchDescription = QStringLiteral("Keresés a felvételek között");
+    look.gridName = QStringLiteral("DBGrid2");
+    look.columns = {QStringLiteral("felvetel"), QStringLiteral("cim"),          QStringLiteral("hossz"),
+                    QStringLiteral("datum"),    QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig")};
+    look.memoCaption = QStringLiteral("Megjegyzés (felvételhez)  ");
+    look.memoName = QStringLiteral("DBMemo1");
+    look.sortColumn = 0;
+    look.shares = RecordingColumnShares;
+    look.widthOffset = RecordingWidthOffset;
+    auto* panel = new TListPanel(look, TblFelvetel,
+                                 createToolBar(RecordingToolBarEntries(), QSize(53, 36), true), Splitter1);
+    Edit2 = panel->search();
+    DBGrid2 = panel->grid();
+    DBMemo1 = panel->memo();
 
-    Edit2 = new QLineEdit(panel);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setFixedWidth(121);
-    Edit2->setAccessibleName(QStringLiteral("Keresés a felvételek között"));
-    col->addWidget(createHeading(QStringLiteral("Felvételek"), 31, 15, Edit2));
-
-    DBGrid2 = new TThemeDBGrid(panel);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    felvetelModel_ = new DataSetModel(TblFelvetel, DBGrid2);
-    felvetelModel_->setColumns({QStringLiteral("felvetel"), QStringLiteral("cim"), QStringLiteral("hossz"),
-                                QStringLiteral("datum"), QStringLiteral("szamlalo_tol"),
-                                QStringLiteral("szamlalo_ig")});
-    DBGrid2->setModel(felvetelModel_);
-    DBGrid2->horizontalHeader()->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    col->addWidget(DBGrid2, 1);
-
-    col->addWidget(createHeading(QStringLiteral("Megjegyzés (felvételhez)  "), 25, 0, nullptr));
-    DBMemo1 = memo(QStringLiteral("DBMemo1"), panel);
-    col->addWidget(DBMemo1);
-
-    auto* details = new QWidget(panel);
-    auto* grid = new QGridLayout(details);
+    auto* details = new QWidget(panel);    auto* grid = new QGridLayout(details);
     grid->setContentsMargins(4, 2, 4, 2);
     lblCim_ = valueLabel(details, true);
     QFont bold = lblCim_->font();
@@ -308,7 +256,7 @@ QWidget* Tfrm_Main::createRecordingPanel()
     grid->addWidget(picture, 1, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    col->addWidget(details);
+    panel->addDetails(details);
 
     Splitter1->addWidget(panel);
     Splitter1->setStretchFactor(1, 1);

@@ -2,6 +2,7 @@
 // painting, column widths and font size.
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -29,8 +30,6 @@ const QIcon& redBall()
 
 void Tfrm_Main::connectLists()
 {
-    LinkToDataSet(DBGrid1, TblVK);
-    LinkToDataSet(DBGrid2, TblFelvetel);
     connect(TblVK, &DataSet::afterScroll, this, &Tfrm_Main::TblVKAfterScroll);
     for (auto signal : {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::afterCancel, &DataSet::reset})
         connect(TblVK, signal, this, &Tfrm_Main::showCassetteDetails);
@@ -38,22 +37,11 @@ void Tfrm_Main::connectLists()
         connect(TblFelvetel, signal, this, &Tfrm_Main::showRecordingDetails);
     connect(TblVK, &DataSet::currentRowChanged, this, &Tfrm_Main::ShowRecordCount);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) { QuickSearch(*TblVK, text); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) { QuickSearch(*TblFelvetel, text); });
-    for (QObject* o : {static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2), static_cast<QObject*>(DBGrid1),
-                       static_cast<QObject*>(DBGrid2), static_cast<QObject*>(pVK), static_cast<QObject*>(pFelvetel)})
-        o->installEventFilter(this);
-
-    connect(DBGrid1, &TThemeDBGrid::titleClick, this, &Tfrm_Main::DBGrid1TitleClick);
-    connect(DBGrid2, &TThemeDBGrid::titleClick, this, &Tfrm_Main::DBGrid2TitleClick);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { action(QStringLiteral("aSzerkeszt"))->trigger(); });
-    connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
-            [this] { action(QStringLiteral("aFelvSzerkeszt"))->trigger(); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->exec(DBGrid1->viewport()->mapToGlobal(pos)); });
-    connect(DBGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu2->exec(DBGrid2->viewport()->mapToGlobal(pos)); });
+    pVK->onEdit = [this] { action(QStringLiteral("aSzerkeszt"))->trigger(); };
+    pFelvetel->onEdit = [this] { action(QStringLiteral("aFelvSzerkeszt"))->trigger(); };
+    pVK->afterSort = [this] { ShowRecordCount(); };
+    pVK->popupMenu = PopupMenu1;
+    pFelvetel->popupMenu = PopupMenu2;
 
     DBGrid1->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
         paintCassetteCell(p, o, i);
@@ -66,74 +54,14 @@ void Tfrm_Main::connectLists()
     connect(TblVK, &DataSet::afterOpen, this, [this] {
         DBGrid1->setColumnWidth(0, 47);
         DBGrid1->setColumnWidth(4, 109);
-        MarkSortColumn(DBGrid1, vkSortColumn_);
-        resizeColumns();
+        MarkSortColumn(DBGrid1, pVK->sortColumn());
+        pVK->resizeColumns();
     });
     connect(TblFelvetel, &DataSet::afterOpen, this, [this] {
         DBGrid2->setColumnWidth(1, 146);
-        MarkSortColumn(DBGrid2, felvetelSortColumn_);
-        resizeColumns();
+        MarkSortColumn(DBGrid2, pFelvetel->sortColumn());
+        pFelvetel->resizeColumns();
     });
-}
-
-void Tfrm_Main::DBGrid1TitleClick(int column)
-{
-    if (sortList(DBGrid1, TblVK, vkModel_, Edit1, column))
-        vkSortColumn_ = column;
-    ShowRecordCount();
-}
-
-void Tfrm_Main::DBGrid2TitleClick(int column)
-{
-    if (sortList(DBGrid2, TblFelvetel, felvetelModel_, Edit2, column))
-        felvetelSortColumn_ = column;
-}
-
-bool Tfrm_Main::sortList(TThemeDBGrid* grid, Table* table, DataSetModel* model, QLineEdit* search, int column)
-{
-    search->setFocus();
-    const QString field = table->field(model->fieldOfColumn(column)).name;
-    // A field without an index is refused: the order and the marks stay.
-    if (!RunGuarded(this, [&] { table->setOrderBy(field); }))
-        return false;
-    MarkSortColumn(grid, column);
-    return true;
-}
-
-void Tfrm_Main::typeIntoSearch(QLineEdit* edit, const QString& typed)
-{
-    edit->setFocus();
-    edit->setText(typed.toLower());
-    edit->setCursorPosition(int(edit->text().size()));
-}
-
-bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if ((watched == DBGrid1 || watched == DBGrid2) && plain && IsQuickSearchKey(key->text())) {
-            typeIntoSearch(watched == DBGrid1 ? Edit1 : Edit2, key->text());
-            return true;
-        }
-        if ((watched == Edit1 || watched == Edit2) && key->key() == Qt::Key_Down) {
-            (watched == Edit1 ? DBGrid1 : DBGrid2)->setFocus();
-            return true;
-        }
-    } else if (event->type() == QEvent::Resize && (watched == pVK || watched == pFelvetel)) {
-        resizeColumns();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void Tfrm_Main::resizeColumns()
-{
-    const QList<int> cassette = ShareWidths(pVK->width(), CassetteWidthOffset, CassetteColumnShares);
-    for (int i = 0; i < cassette.size(); ++i)
-        DBGrid1->setColumnWidth(i + 1, cassette.at(i));
-    const QList<int> recording = ShareWidths(pFelvetel->width(), RecordingWidthOffset, RecordingColumnShares);
-    for (int i = 0; i < recording.size(); ++i)
-        DBGrid2->setColumnWidth(i, recording.at(i));
 }
 
 void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
@@ -145,7 +73,7 @@ void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& optio
     const QVariant lent = TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("kolcsonadva")));
     const auto background =
         CassetteCellBackground(selected, TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("vk"))), row + 1,
-                               index.column() == vkSortColumn_, lent, palette().color(QPalette::Button));
+                               index.column() == pVK->sortColumn(), lent, palette().color(QPalette::Button));
     if (index.column() == 0) {
         // The lending column shows a red ball for a lent cassette, never the letter.
         QColor fill = background.value_or(selected ? option.palette.color(QPalette::Highlight)
@@ -166,7 +94,7 @@ void Tfrm_Main::paintRecordingCell(QPainter* p, const QStyleOptionViewItem& opti
     const bool selected = option.state & QStyle::State_Selected;
     const auto background = RecordingCellBackground(
         selected, TblFelvetel->valueAt(index.row(), TblFelvetel->indexOf(QStringLiteral("felvetel"))),
-        index.column() == felvetelSortColumn_);
+        index.column() == pFelvetel->sortColumn());
     if (background)
         DBGrid2->drawCellText(p, option, index, *background);
 }

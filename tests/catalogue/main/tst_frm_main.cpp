@@ -1,4 +1,5 @@
 #include "catalogue/main/frm_main.h"
+#include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
