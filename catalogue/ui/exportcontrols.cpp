@@ -1,7 +1,8 @@
 #include "catalogue/ui/exportcontrols.h"
 
+#include "common/filedialogs.h"
+
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
@@ -30,11 +31,7 @@ QProgressBar* NewExportProgressBar(QWidget* parent)
 
 void BrowseForSaveFile(QLineEdit* edit, const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog dialog(edit->window(), QString(), edit->text(), filter);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    const QString chosen = AskSaveFileName({QString(), edit->text(), filter, defaultSuffix}, edit->window());
+    if (!chosen.isEmpty())
+        edit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -1,6 +1,8 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/ui/exportcontrols.h"
 #include "catalogue/ui/formhelpers.h"
+#include "common/filedialogs.h"
 #include "catalogue/ui/settings.h"
 #include "common/formpos.h"
 #include "common/paths.h"
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void enterMovesFocusButNotInMemos();
     void focusColouring();
     void placeIsRestoredAndStored();
+    void saveDialogAnswersIntoTheField();
 
 private:
     QTemporaryDir tmp_;
@@ -137,6 +140,28 @@ void TestFormHelpers::placeIsRestoredAndStored()
     QCOMPARE(again.pos(), QPoint(40, 50));
     QCOMPARE(again.size(), QSize(600, 350));
     again.accept();
+}
+
+void TestFormHelpers::saveDialogAnswersIntoTheField()
+{
+    QLineEdit edit;
+    edit.setText(QStringLiteral("/home/x/Kazetták.csv"));
+    SaveFileRequest asked;
+    QString answer = QStringLiteral("/tmp/új.csv");
+    SetSaveFileHandler([&](const SaveFileRequest& r) {
+        asked = r;
+        return answer;
+    });
+    BrowseForSaveFile(&edit, QStringLiteral("*.csv"), QStringLiteral("csv"));
+    QCOMPARE(asked.proposed, QStringLiteral("/home/x/Kazetták.csv"));
+    QCOMPARE(asked.filter, QStringLiteral("*.csv"));
+    QCOMPARE(asked.defaultSuffix, QStringLiteral("csv"));
+    QCOMPARE(edit.text(), QStringLiteral("/tmp/új.csv"));
+    // Cancelled: the field keeps what it had.
+    answer.clear();
+    BrowseForSaveFile(&edit, QStringLiteral("*.csv"), QStringLiteral("csv"));
+    QCOMPARE(edit.text(), QStringLiteral("/tmp/új.csv"));
+    SetSaveFileHandler({});
 }
 
 QTEST_MAIN(TestFormHelpers)
