@@ -39,6 +39,8 @@ Tfrm_TorzsSzerkeszt::Tfrm_TorzsSzerkeszt(Table& tbl, QWidget* parent) : QDialog(
     // Enter moves between the controls; only a focused button takes it.
     btnOK->setAutoDefault(false);
     btnMegsem->setAutoDefault(false);
+    LetEnterPress(btnOK);
+    LetEnterPress(btnMegsem);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);

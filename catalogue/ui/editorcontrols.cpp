@@ -1,5 +1,7 @@
 #include "catalogue/ui/editorcontrols.h"
 
+#include "catalogue/ui/formhelpers.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -90,6 +92,7 @@ QHBoxLayout* NewOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& can
     for (QPushButton* b : {ok, cancel}) {
         b->setAutoDefault(false);
         b->setDefault(false);
+        LetEnterPress(b);
     }
     auto* row = new QHBoxLayout;
     row->addStretch(1);

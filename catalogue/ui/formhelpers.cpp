@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* EnterPressesProperty = "zelmoEnterPresses";
+
 // The next control in tab order that takes the focus by Tab.
 void focusNext(QWidget* from)
 {
@@ -58,7 +60,11 @@ public:
                 QWidget* focus = dialog_->focusWidget();
                 if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
                     return false;
-                if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+                // A button that closes the window (OK, Mégsem) is pressed by
+                // Enter; any other (the length or performer buttons) is only
+                // passed on, or typing on after Enter would act on the wrong field.
+                if (auto* button = qobject_cast<QAbstractButton*>(focus);
+                    button && button->property(EnterPressesProperty).toBool()) {
                     button->click();
                     return true;
                 }
@@ -130,6 +136,8 @@ void fillCombo(Query& qry, QComboBox* combo, const QString& sql, bool byName)
 }
 
 } // namespace
+
+void LetEnterPress(QAbstractButton* button) { button->setProperty(EnterPressesProperty, true); }
 
 void SetupDialog(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus)
 {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class QAbstractButton;
 class QComboBox;
 class QDialog;
 class QWidget;
@@ -15,8 +16,11 @@ class Query;
 // from the settings section when it is shown, stores them whenever it closes,
 // and takes the program's font size. With `enterMovesFocus`, Enter moves the
 // focus to the next control instead of confirming (a memo keeps its Enter for
-// new lines, a focused button is pressed); Esc cancels as in every dialog.
+// new lines; a focused button is pressed only when LetEnterPress marked it);
+// Esc cancels as in every dialog. A field reached so has its text selected.
 void SetupDialog(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus);
+// Marks a button that Enter presses while it has the focus (OK, Mégsem).
+void LetEnterPress(QAbstractButton* button);
 
 // Paints an edit control light blue while it has the focus.
 inline const QColor FocusColour{166, 202, 240};

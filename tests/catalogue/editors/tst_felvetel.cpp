@@ -35,6 +35,8 @@ private Q_SLOTS:
     void newRecordingDefaults();
     void lengthButton_data();
     void lengthButton();
+    void keyboardPath_data();
+    void keyboardPath();
     void performers_data();
     void performers();
     void performerButtonPicksFromTheList();
@@ -243,6 +245,51 @@ void TestFelvetel::lengthButton()
         QStringLiteral("%1|%2|%3")
             .arg(length)
             .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+}
+
+// Keys as a user types them: "<Enter>" and "<Tab>" are those keys, anything
+// else is typed into whichever control has the focus at that moment.
+void TestFelvetel::keyboardPath_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("stored"); // cim|hossz|quality|genre|rendezte|szereplok
+    QTest::newRow("Enter past the length button")
+        << QStringList{"Dal", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "45", "<Enter>"}
+        << "Dal|45|<null>||<null>|<null>";
+    // "VHS" is completed to the listed "VHS HQ", as the list offers it.
+    QTest::newRow("every field by Enter, OK by Enter")
+        << QStringList{"Őszi Ének", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "90", "<Enter>",
+                       "VHS", "<Enter>", "Dráma", "<Enter>", "Ábel Úr", "<Enter>", "Éva, Ödön",
+                       "<Enter>", "<Enter>", "<Enter>"}
+        << "Őszi Ének|90|VHS HQ|Dráma|Ábel Úr|Éva, Ödön";
+}
+
+void TestFelvetel::keyboardPath()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, stored);
+    openAt(2);
+    const bool accepted = edit(true, [&](Tfrm_Felvetel* f) {
+        for (const QString& k : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == f);
+            if (k == QLatin1String("<Enter>"))
+                QTest::keyClick(focus, Qt::Key_Return);
+            else if (k == QLatin1String("<Tab>"))
+                QTest::keyClick(focus, Qt::Key_Tab);
+            else
+                TypeText(focus, k);
+            if (!f->isVisible())
+                return;
+        }
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    });
+    QVERIFY(accepted);
+    QCOMPARE(dump(QStringLiteral(
+                 "SELECT cim, f.hossz, q.nev, g.nev, rendezte, szereplok FROM felvetel f "
+                 "LEFT JOIN minoseg q ON q.az=f.minoseg LEFT JOIN mufaj g ON g.az=f.mufaj "
+                 "WHERE vk=2 ORDER BY felvetel DESC LIMIT 1")),
+             stored);
 }
 
 void TestFelvetel::performers_data()
