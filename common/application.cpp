@@ -4,14 +4,20 @@
 #include "common/messages.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QSocketNotifier>
 #include <QTranslator>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <sys/socket.h>
@@ -43,9 +49,91 @@ bool keyOfWindowAction(QObject* receiver, QEvent* event)
     return false;
 }
 
+class WindowConventions : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (QWidget* target = focusColoured(watched)) {
+                QPalette p = target->palette();
+                p.setColor(QPalette::Base, event->type() == QEvent::FocusIn
+                                               ? FocusColour
+                                               : target->style()->standardPalette().color(QPalette::Base));
+                target->setPalette(p);
+            }
+            break;
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+            // A tool button shows an action's text without its trailing dots;
+            // "Excelbe..." must keep them, as the menu shows them.
+            if (auto* a = static_cast<QActionEvent*>(event)->action()) {
+                const QString text = a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                if (text.endsWith(QLatin1String("...")) && a->iconText() != text)
+                    a->setIconText(text);
+            }
+            break;
+        case QEvent::Polish:
+        case QEvent::FontChange:
+            if (auto* label = qobject_cast<QLabel*>(watched)) {
+                const int room = AccentOverflow(label->font());
+                QMargins m = label->contentsMargins();
+                if (m.top() < room) {
+                    m.setTop(room);
+                    label->setContentsMargins(m);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The control whose colour shows the focus: a line edit inside a combo or
+    // spin box colours its owner.
+    static QWidget* focusColoured(QObject* o)
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            return nullptr;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            QWidget* owner = edit->parentWidget();
+            if (qobject_cast<QComboBox*>(owner) || qobject_cast<QAbstractSpinBox*>(owner))
+                return owner;
+            return edit->isReadOnly() ? nullptr : edit;
+        }
+        if (qobject_cast<QAbstractSpinBox*>(w))
+            return w;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->isEditable() ? combo : nullptr;
+        return nullptr;
+    }
+};
+
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+int AccentOverflow(const QFont& font)
+{
+    const QFontMetrics m(font);
+    const int top = -m.tightBoundingRect(QStringLiteral("ÁÉÍÓÖŐÚÜŰ")).top();
+    return std::max(0, top - m.ascent() + 1);
+}
+
+void InstallWindowConventions(QApplication& app)
+{
+    app.installEventFilter(new WindowConventions(&app));
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallWindowConventions(*this);
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

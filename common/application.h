@@ -12,12 +12,25 @@ inline const QString AppTitle = QStringLiteral("Videokazetta nyilvántartás");
 // busy stays usable: nothing a user does ends the program by an exception.
 // A key that one of the window's actions holds reaches the action even while
 // a line edit has the focus.
+//
+// It also keeps the conventions every window shares (InstallWindowConventions).
 class GuardedApplication : public QApplication
 {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// What every window of the programs does alike, applied once for the whole
+// application rather than window by window:
+// - a focused single-line edit, spin box or editable combo box is light blue
+//   (FocusColour) and returns to the window colour when it loses the focus;
+// - every label has room above its text for the accents of Á É Ő Ű, which
+//   rise above the font's ascent in the fonts the program uses.
+inline const QColor FocusColour{166, 202, 240};
+void InstallWindowConventions(QApplication& app);
+// The extra pixels above the ascent that the accented capitals need in `font`.
+int AccentOverflow(const QFont& font);
 
 // Runs `action`; an exception is shown with ShowError over `owner`. Returns
 // false when the action failed.

@@ -61,3 +61,11 @@ QVariant IifVar(bool condition, const QVariant& whenTrue, const QVariant& whenFa
 {
     return condition ? whenTrue : whenFalse;
 }
+
+QLocale ProgramLocale()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Hungarian, QLocale::Hungary);
+    return system;
+}

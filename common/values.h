@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QLocale>
 #include <QVariant>
 
 // Field values from the data layer are either null (QVariant::isNull()) or a
@@ -16,3 +17,7 @@ double NullToZero(const QVariant& value);
 // Empty text for null.
 QString NullToStrReplace(const QVariant& value, QChar find, QChar replacement);
 QVariant IifVar(bool condition, const QVariant& whenTrue, const QVariant& whenFalse);
+
+// The system's formats for dates, times and numbers, except under a C or POSIX
+// locale (no language chosen), where they would be English: then Hungarian.
+QLocale ProgramLocale();

@@ -2,13 +2,15 @@
 
 #include "common/application.h"
 #include "common/paths.h"
+#include "common/values.h"
 
 int main(int argc, char** argv)
 {
     RunStartupStep();
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Pellinor - adatbázis karbantartás"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelmo-upd"));
+    QLocale::setDefault(ProgramLocale());
     InstallQtTranslation(app);
     RegisterPlatformFonts();
 

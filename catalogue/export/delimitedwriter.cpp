@@ -40,7 +40,7 @@ const SystemFormats& systemFormats()
 {
     static const SystemFormats formats = [] {
         SystemFormats f;
-        f.locale = QLocale::system();
+        f.locale = ProgramLocale();
         f.numbers = f.locale;
         // Spreadsheets read "1234,5" as a number, "1 234,5" as text.
         f.numbers.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolTip>
 
 Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
@@ -48,7 +49,10 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
 
 Tfrm_Main::~Tfrm_Main()
 {
-    // The grids' models listen to the tables: let them go first.
+    // The window's own handlers and the grids' models listen to the tables,
+    // which still close with the connection after this: let both go first.
+    disconnect(TblVK, nullptr, this, nullptr);
+    disconnect(TblFelvetel, nullptr, this, nullptr);
     delete Splitter1;
 }
 
@@ -127,14 +131,28 @@ void Tfrm_Main::FormShow()
     applyFontSize();
     HookOwnerDrawMenus(this);
     if (TBeall.FullScreenStart) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect work = screen->availableGeometry();
-            move(0, 0);
-            resize(work.x() + work.width(), work.y() + work.height());
-        }
+        fillWorkArea();
+        // The window manager adds the frame only after the window is mapped.
+        QTimer::singleShot(200, this, &Tfrm_Main::fillWorkArea);
     }
     auto* logo = new Tfrm_Logo;
     logo->show();
+}
+
+void Tfrm_Main::fillWorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // From the screen's corner to the work area's far edges, frame included.
+    const QRect work = screen->availableGeometry();
+    const QRect outer(0, 0, work.x() + work.width(), work.y() + work.height());
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(),
+                              frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(decoration));
 }
 
 void Tfrm_Main::closeEvent(QCloseEvent* event)

@@ -70,6 +70,7 @@ protected:
 
 private:
     void FormShow();
+    void fillWorkArea();
     void FormClose();
     void ShowHintInStatusBar(const QString& hint);
     void TblVKAfterScroll();

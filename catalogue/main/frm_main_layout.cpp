@@ -3,10 +3,14 @@
 #include "catalogue/main/actions.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/main/listpanel.h"
+#include "catalogue/ui/fieldlabel.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/themedbgrid.h"
 
 #include <QAction>
+
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -68,9 +72,8 @@ QLabel* greyLabel(const QString& text, QWidget* parent)
 
 QLabel* valueLabel(QWidget* parent, bool wrap = false)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new TFieldLabel(parent);
     l->setWordWrap(wrap);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
@@ -152,8 +155,11 @@ QToolBar* Tfrm_Main::createToolBar(const QList<const char*>& entries, QSize butt
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
             button->setAutoRaise(true);
             button->setAccessibleName(a->statusTip());
+            // At least the designed size, wider where a caption needs it, so
+            // that neighbouring captions never run together.
             if (buttonSize.isValid())
-                button->setFixedSize(buttonSize);
+                button->setFixedSize(std::max(buttonSize.width(), button->sizeHint().width()),
+                                     buttonSize.height());
         }
     }
     return bar;

@@ -43,7 +43,10 @@ QWidget* CreateHeading(const QString& caption, int height, int fontPixels, QLine
         row->addWidget(search);
     row->addStretch();
     auto* title = new QLabel(caption, heading);
-    QFont f(fontPixels > 0 ? QStringLiteral("Arial") : parent->font().family());
+    // Both kinds of heading keep their size when the font-size actions change
+    // the window's font: the lists' titles in Arial of the given pixels, the
+    // memos' in the window's own bold Tahoma 8.
+    QFont f = fontPixels > 0 ? QFont(QStringLiteral("Arial")) : QFont(QStringLiteral("Tahoma"), 8);
     if (fontPixels > 0)
         f.setPixelSize(fontPixels);
     f.setBold(true);

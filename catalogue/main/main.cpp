@@ -2,13 +2,17 @@
 #include "catalogue/ui/mainlists.h"
 #include "common/application.h"
 #include "common/paths.h"
+#include "common/values.h"
 
 int main(int argc, char** argv)
 {
     RunStartupStep();
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
-    QGuiApplication::setApplicationDisplayName(AppTitle);
+    // The desktop shows the program by its desktop entry and window class;
+    // window titles stay exactly the windows' captions.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelmo"));
+    QLocale::setDefault(ProgramLocale());
     InstallQtTranslation(app);
     RegisterPlatformFonts();
     WheelToKeys wheel;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/application.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -22,8 +24,8 @@ void SetupDialog(QDialog* dialog, const QString& section, bool sizeable, bool en
 // Marks a button that Enter presses while it has the focus (OK, Mégsem).
 void LetEnterPress(QAbstractButton* button);
 
-// Paints an edit control light blue while it has the focus.
-inline const QColor FocusColour{166, 202, 240};
+// Paints a control light blue (FocusColour) while it has the focus. Single-line
+// edits get this everywhere from the application object; a memo asks for it here.
 void ColourOnFocus(QWidget* control);
 
 // Appends to the combo box's list the "nev" column (or the first column) of

@@ -358,6 +358,8 @@ TThemeDBGrid::TThemeDBGrid(QWidget* parent) : QTableView(parent)
     setCornerButtonEnabled(false);
     // Tab leaves the grid for the next control instead of walking its cells.
     setTabKeyNavigation(false);
+    // A column can be dragged to another place by its title.
+    horizontalHeader()->setSectionsMovable(true);
     updateRowHeight();
 }
 
@@ -393,6 +395,14 @@ void TThemeDBGrid::setColumnColor(int column, const QColor& color)
     viewport()->update();
 }
 
+QString FitCellText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    // A value cut by its column must not pass for the whole one.
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 void TThemeDBGrid::drawCellText(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index, const QColor& background) const
 {
@@ -412,7 +422,9 @@ void TThemeDBGrid::drawCellText(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(alignment) | Qt::TextSingleLine, text);
+    const QRect area = option.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(area, int(alignment) | Qt::TextSingleLine,
+                      FitCellText(text, QFontMetrics(option.font, painter->device()), area.width()));
     painter->restore();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+class QFontMetrics;
+
 #include <QColor>
 #include <QList>
 #include <QTableView>
@@ -71,6 +73,10 @@ private:
 // Every column's cells on the window colour, the sort column's on the
 // button-face colour.
 void MarkSortColumn(TThemeDBGrid* grid, int column);
+
+// The text a cell of `width` pixels shows: the whole value, or its start
+// ending in "…" when the value does not fit.
+QString FitCellText(const QString& text, const QFontMetrics& metrics, int width);
 
 class DataSet;
 // Keeps the grid's current row and the data set's current row together, both ways.

@@ -16,6 +16,7 @@ class TestValues : public QObject
 {
     Q_OBJECT
 private slots:
+    void programLocale();
     void nullToStr_data();
     void nullToStr();
     void nullToInt_data();
@@ -127,6 +128,20 @@ void TestValues::iifVar()
     QCOMPARE(IifVar(true, 1, QStringLiteral("b")), QVariant(1));
     QCOMPARE(IifVar(false, 1, QStringLiteral("b")), QVariant(QStringLiteral("b")));
     QVERIFY(IifVar(false, 1, QVariant()).isNull());
+}
+
+// Run twice by CTest: under the machine's locale and under LC_ALL=C.
+void TestValues::programLocale()
+{
+    const QLocale chosen = ProgramLocale();
+    if (QLocale::system().language() != QLocale::C) {
+        QCOMPARE(chosen, QLocale::system());
+        return;
+    }
+    QCOMPARE(chosen.language(), QLocale::Hungarian);
+    const QString date = chosen.toString(QDate(2004, 2, 29), QLocale::ShortFormat);
+    QVERIFY2(date.startsWith(QStringLiteral("2004")) && !date.contains(QStringLiteral("Feb")),
+             qPrintable(date));
 }
 
 QTEST_APPLESS_MAIN(TestValues)

@@ -3,6 +3,7 @@
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "common/application.h"
 #include "common/graphics.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void splitterRefusesNarrowCassettePanel();
     void fontSizeActionsStayInRange();
     void goToRecording();
+    void accentedCapitalsAreWhole();
 
 private:
     void fill();
@@ -274,6 +276,53 @@ void TestFrmMain::goToRecording()
     w_->GoToRecording(99, 1); // not found: stays
     QCOMPARE(w_->TblVK->value(QStringLiteral("vk")).toInt(), 1);
     QCOMPARE(w_->TblFelvetel->value(QStringLiteral("cim")).toString(), QStringLiteral("Egy"));
+}
+
+namespace {
+
+// The first row from the top with any ink darker than the background.
+int inkTop(const QImage& image)
+{
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < background.lightness() - 60)
+                return y;
+    return -1;
+}
+
+} // namespace
+
+void TestFrmMain::accentedCapitalsAreWhole()
+{
+    RegisterPlatformFonts();
+    InstallWindowConventions(*qApp);
+    fill();
+    QVERIFY(open());
+    w_->resize(900, 700);
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (QLabel* label : w_->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QString original = label->text();
+        // Every text of the window, once with accents and once without: the
+        // accents must rise above the bare letters and stay inside the label.
+        label->setText(QStringLiteral("ÁÉŐŰ ÁÉŐŰ"));
+        QCoreApplication::processEvents();
+        const int accented = inkTop(label->grab().toImage());
+        label->setText(QStringLiteral("AEOU AEOU"));
+        QCoreApplication::processEvents();
+        const int bare = inkTop(label->grab().toImage());
+        label->setText(original);
+        QVERIFY2(accented > 0 && accented + 2 <= bare,
+                 qPrintable(QStringLiteral("%1 \"%2\": accents from row %3, letters from row %4")
+                                .arg(label->objectName(), original)
+                                .arg(accented)
+                                .arg(bare)));
+        ++checked;
+    }
+    QVERIFY(checked >= 10);
 }
 
 QTEST_MAIN(TestFrmMain)

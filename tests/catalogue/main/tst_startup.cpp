@@ -137,19 +137,24 @@ void TestStartup::fullScreenStartUsesTheWorkArea()
 {
     QDir().mkpath(QFileInfo(IniFileName).path());
     IniFile(IniFileName).writeBool(QStringLiteral("Screen"), QStringLiteral("FullScreen"), true);
+    int clientWidth = 0;
     {
         Tfrm_Main w;
         QVERIFY(w.FormCreate());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(w.width(), work.right() + 1);
+        // The whole window, frame included, is the work area.
+        QTRY_COMPARE(w.frameGeometry().width(), work.right() + 1);
+        QCOMPARE(w.frameGeometry().height(), work.bottom() + 1);
+        QCOMPARE(w.frameGeometry().topLeft(), QPoint(0, 0));
+        clientWidth = w.width();
         w.close();
     }
     const IniFile ini(IniFileName);
     QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Left"), -1), 0);
-    QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Width"), -1),
-             QGuiApplication::primaryScreen()->availableGeometry().right() + 1);
+    // Stored as it is restored: the next start makes the same window again.
+    QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Width"), -1), clientWidth);
 }
 
 void TestStartup::splashFadesInTwentyThreeSteps()

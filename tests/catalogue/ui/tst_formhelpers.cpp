@@ -75,10 +75,16 @@ void TestFormHelpers::enterMovesFocusButNotInMemos()
     auto* layout = new QVBoxLayout(&dialog);
     auto* first = new QLineEdit(&dialog);
     auto* memo = new QPlainTextEdit(&dialog);
+    auto* other = new QPushButton(QStringLiteral("Hossz"), &dialog);
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    other->setAutoDefault(false);
     ok->setAutoDefault(false);
+    LetEnterPress(ok);
+    bool otherPressed = false;
+    QObject::connect(other, &QPushButton::clicked, [&] { otherPressed = true; });
     layout->addWidget(first);
     layout->addWidget(memo);
+    layout->addWidget(other);
     layout->addWidget(ok);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     SetupDialog(&dialog, QStringLiteral("frm_Teszt"), false, true);
@@ -94,7 +100,11 @@ void TestFormHelpers::enterMovesFocusButNotInMemos()
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, QStringLiteral("b"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb"));
-    ok->setFocus();
+    // A button that does not close the window is passed, not pressed.
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    QVERIFY(!otherPressed);
+    QVERIFY(ok->hasFocus());
     QTest::keyClick(ok, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.font().pointSize(), 11);

@@ -63,6 +63,8 @@ class TestThemeDBGrid : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cutCellsEndInAnEllipsis_data();
+    void cutCellsEndInAnEllipsis();
     void initTestCase();
     void init();
     void cleanup();
@@ -407,6 +409,34 @@ void TestThemeDBGrid::selectionIsTheCurrentRow()
     QTest::keyClick(grid_, Qt::Key_F2);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, grid_->visualRect(model_->index(1, 1)).center());
     QVERIFY(grid_->findChildren<QLineEdit*>().isEmpty());
+}
+
+void TestThemeDBGrid::cutCellsEndInAnEllipsis_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("spare"); // pixels more (or less) than the whole text needs
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits exactly") << "1997.03.28" << 0 << true;
+    QTest::newRow("room to spare") << "1997.03.28" << 10 << true;
+    QTest::newRow("two pixels short") << "1997.03.28" << -2 << false;
+    QTest::newRow("a long title") << "Őszi Ének a Hortobágyon" << -30 << false;
+}
+
+void TestThemeDBGrid::cutCellsEndInAnEllipsis()
+{
+    QFETCH(QString, text);
+    QFETCH(int, spare);
+    QFETCH(bool, whole);
+    const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 8));
+    const int width = metrics.horizontalAdvance(text) + spare;
+    const QString shown = FitCellText(text, metrics, width);
+    if (whole) {
+        QCOMPARE(shown, text);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(metrics.horizontalAdvance(shown) <= width);
+        QVERIFY(text.startsWith(shown.chopped(1)));
+    }
 }
 
 QTEST_MAIN(TestThemeDBGrid)
