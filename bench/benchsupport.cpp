@@ -9,29 +9,53 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+GenerateOptions& sizeToGenerate()
+{
+    static GenerateOptions options;
+    return options;
+}
+
+int countOf(Database& db, const char* table)
+{
+    Query q(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+    q.open();
+    return q.value(0).toInt();
+}
+
+} // namespace
+
 BenchOptions ParseBenchOptions(const QStringList& args, int defaultRuns)
 {
     BenchOptions o;
     o.runs = defaultRuns;
     for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+        const QString& a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--runs") && hasValue)
             o.runs = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--cassettes") && hasValue)
+            o.cassettes = std::max(1, args.at(++i).toInt());
+        else if (a == QLatin1String("--recordings") && hasValue)
+            o.recordings = std::max(0, args.at(++i).toInt());
         else
-            o.folder = args.at(i);
+            o.folder = a;
     }
+    sizeToGenerate().cassettes = o.cassettes;
+    sizeToGenerate().recordings = o.recordings;
     return o;
 }
 
 void OpenLargeCatalogue(Database& db, const QString& folder)
 {
     db.open(folder);
-    Query cassettes(db, QStringLiteral("SELECT count(*) FROM vk"));
-    cassettes.open();
-    if (cassettes.value(0).toInt() > 0)
-        return;
-    cassettes.close();
-    std::printf("Generating the large catalogue into %s ...\n", qPrintable(folder));
-    GenerateCatalogue(db);
+    if (countOf(db, "vk") == 0) {
+        std::printf("Generating %d cassettes and %d recordings into %s ...\n", sizeToGenerate().cassettes,
+                    sizeToGenerate().recordings, qPrintable(folder));
+        GenerateCatalogue(db, sizeToGenerate());
+    }
+    std::printf("Catalogue: %d cassettes, %d recordings\n", countOf(db, "vk"), countOf(db, "felvetel"));
 }
 
 double MedianMs(std::vector<qint64> ns)

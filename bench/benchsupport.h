@@ -17,12 +17,16 @@ struct BenchOptions
 {
     int runs = 100;
     QString folder; // empty: a temporary folder
+    int cassettes = 10000;
+    int recordings = 100000;
 };
-// "[--runs N] [folder]"
+// "[--runs N] [--cassettes N] [--recordings M] [folder]". The sizes are also
+// what OpenLargeCatalogue generates from then on.
 BenchOptions ParseBenchOptions(const QStringList& args, int defaultRuns);
 
-// Opens the store in `folder` and fills it with the large catalogue when it
-// holds no cassette yet, so a folder given once is generated once.
+// Opens the store in `folder` and fills it with the large catalogue (of the
+// size the options named) when it holds no cassette yet, so a folder given
+// once is generated once. Prints the size the figures are for.
 void OpenLargeCatalogue(Database& db, const QString& folder);
 
 // The median in milliseconds of `runs` timed calls of `once`; `setup` runs
