@@ -113,7 +113,9 @@ void SaveExportFile(const QString& path, const std::function<void(QIODevice&)>& 
     QSaveFile file(path);
     // Never fall back to writing over the old file where no temporary file can be made.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: the writer buffers itself, and every refused write then
+    // shows at once instead of in a flush that the commit might not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ZelmoError(
             QStringLiteral("A(z) %1 file nem hozható létre: %2").arg(shown, file.errorString()));
     try {

@@ -7,17 +7,19 @@ int main(int argc, char** argv)
 {
     RunStartupStep();
     GuardedApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
-    QGuiApplication::setApplicationDisplayName(AppTitle);
-    InstallQtTranslation(app);
-    RegisterPlatformFonts();
-    WheelToKeys wheel;
-    app.installEventFilter(&wheel);
+    return RunProgram([&app] {
+        QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
+        QGuiApplication::setApplicationDisplayName(AppTitle);
+        InstallQtTranslation(app);
+        RegisterPlatformFonts();
+        WheelToKeys wheel;
+        app.installEventFilter(&wheel);
 
-    Tfrm_Main window;
-    if (!window.FormCreate())
-        return 1;
-    InstallQuitSignalHandlers([&window] { window.close(); });
-    window.show();
-    return app.exec();
+        Tfrm_Main window;
+        if (!window.FormCreate())
+            return 1;
+        InstallQuitSignalHandlers([&window] { window.close(); });
+        window.show();
+        return app.exec();
+    });
 }
