@@ -355,6 +355,9 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
         Database db;
         db.open(work.path(), Database::LockMode::Exclusive);
         UseStrictIdentifiers(db.handle());
+        // A store nobody uses yet: it is written to disk once, before the
+        // rename, and thrown away whole if anything stops on the way.
+        db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"));
         UpgradeStore(db, feedback);
         requireCurrentStructure(db);
         db.close();
