@@ -164,8 +164,7 @@ namespace {
 class WorkFolder
 {
 public:
-    explicit WorkFolder(const QString& folder)
-        : path_(QDir(folder).filePath(QStringLiteral(".zelmo-verziovaltas")))
+    explicit WorkFolder(const QString& folder) : path_(pathIn(folder))
     {
         QDir(path_).removeRecursively();
         if (!QDir().mkpath(path_))
@@ -175,6 +174,13 @@ public:
     ~WorkFolder() { QDir(path_).removeRecursively(); }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
+
+    static QString pathIn(const QString& folder)
+    {
+        return QDir(folder).filePath(QStringLiteral(".zelmo-verziovaltas"));
+    }
+    // What a killed upgrade left, also when it was killed after its rename.
+    static void discardLeftovers(const QString& folder) { QDir(pathIn(folder)).removeRecursively(); }
 
     QString path() const { return path_; }
     QString storeFile() const { return QDir(path_).filePath(QLatin1String(Database::FileName)); }
@@ -311,6 +317,7 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
     const QString folder = CheckDataFolder(pathText);
     // Nobody else may use the folder from the first look to the last step.
     const FolderLock lock(folder, FolderLock::Mode::Exclusive);
+    WorkFolder::discardLeftovers(folder);
     const QString storeFile = QDir(folder).filePath(QLatin1String(Database::FileName));
     const ParadoxFolder old = FindParadoxTables(folder);
 

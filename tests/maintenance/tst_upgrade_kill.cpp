@@ -114,7 +114,7 @@ void TestUpgradeKill::killedUpgradeLeavesOldOrCurrent()
         if (round % 8 == 0) {
             RunVersionUpgrade(folder);
             QCOMPARE(fixture::dump(storeOf(folder)), done);
-            QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(QLatin1Char(',')), QString());
         }
     }
     qInfo("%d kills within %d µs: %d left the old state, %d the upgraded store", Kills, takes, leftOld,
