@@ -282,10 +282,15 @@ private:
 };
 
 // The upgraded store must have the whole structure of the data model before
-// the upgrade may say it is done.
-void requireCurrentStructure(Database& db)
+// the upgrade may say it is done. `tablesOnly`: the tables the upgrade cannot
+// make, checked before it starts (the program catalogue it makes itself).
+void requireCurrentStructure(sqlite3* db, bool tablesOnly = false)
 {
-    const schema::StructureCheck check = schema::checkStructure(db.handle());
+    schema::StructureCheck check = schema::checkStructure(db);
+    if (tablesOnly) {
+        check.missingTables.removeAll(QStringLiteral("programok"));
+        check.missingFields.clear();
+    }
     if (check.current())
         return;
     QStringList lacks;
@@ -334,6 +339,8 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
         // A store beside old tables that holds nothing was made before the
         // old catalogue was brought over: the old tables come in now.
         import = !old.isEmpty() && current->isEmpty();
+        if (!import)
+            requireCurrentStructure(current->handle(), true);
         if (!import && current->isCurrent()) {
             current.reset();
             feedback.maximum(7);
@@ -366,7 +373,7 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
         // rename, and thrown away whole if anything stops on the way.
         db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"));
         UpgradeStore(db, feedback);
-        requireCurrentStructure(db);
+        requireCurrentStructure(db.handle());
         db.close();
     }
     if (!syncPath(work.storeFile()))
