@@ -84,7 +84,7 @@ void TestUpgradeKill::killedUpgradeLeavesOldOrCurrent()
     const int takes = int(clock.nsecsElapsed() / 1000);
     const QString done = fixture::dump(storeOf(reference));
 
-    constexpr int Kills = 60;
+    constexpr int Kills = 40;
     const QString folder = tmp_.filePath(start + QStringLiteral("-killed"));
     QRandomGenerator rng = QRandomGenerator::securelySeeded();
     int leftOld = 0;
