@@ -189,10 +189,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // data folder would be replaced by the default at the next start.
     QSaveFile file(m_path);
     file.setDirectWriteFallback(false);
+    errno = 0;
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                          file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
-        const QString why = file.errorString();
+        const QString why = WriteFailureText(errno, file.errorString());
         file.cancelWriting();
         throw ZelmoError(QStringLiteral("A beállítások nem írhatók: %1\n%2").arg(m_path, why));
     }

@@ -203,7 +203,20 @@ void importTable(sqlite3* db, const QString& table, const QString& path,
             def.columns[i].notNull = true;
     const int rowidKey = def.rowidColumn();
 
-    const auto fail = [&reader](const QString& why) {
+    const auto fail = [&reader, db](const QString& why) {
+        // A full disk or a folder that cannot be written is no fault of the old table.
+        switch (sqlite3_errcode(db) & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+            throw ZelmoError(QStringLiteral("Az új adatbázis nem írható: %1\n%2")
+                                 .arg(QDir::toNativeSeparators(
+                                          QString::fromUtf8(sqlite3_db_filename(db, "main"))),
+                                      why));
+        default:
+            break;
+        }
         throw ZelmoError(QStringLiteral("A(z) %1 tábla nem vehető át: %2")
                              .arg(QDir::toNativeSeparators(reader.path()), why));
     };

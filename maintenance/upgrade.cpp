@@ -267,14 +267,26 @@ public:
     // by the hold, so the file as it lies is the whole store.
     void copyTo(const QString& file) const
     {
-        QFile::remove(file);
         QFile source(QString::fromUtf8(sqlite3_db_filename(db_, "main")));
-        if (!source.copy(file)) {
-            const QString why = source.errorString();
-            QFile::remove(file);
-            throw ZelmoError(QStringLiteral("Az adatbázis nem másolható a verzióváltáshoz: %1\n%2")
-                                 .arg(QDir::toNativeSeparators(file), why));
+        QFile target(file);
+        errno = 0;
+        bool copied = source.open(QIODevice::ReadOnly) &&
+                      target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        while (copied && !source.atEnd()) {
+            const QByteArray block = source.read(1 << 20);
+            copied = !block.isEmpty() && target.write(block) == block.size();
         }
+        if (copied && target.size() == source.size()) {
+            target.close();
+            return;
+        }
+        const QString why = WriteFailureText(
+            errno, target.error() != QFileDevice::NoError ? target.errorString() : source.errorString());
+        target.close();
+        QFile::remove(file);
+        throw ZelmoError(QStringLiteral("Az adatbázis nem másolható a verzióváltáshoz (betelt a lemez, "
+                                        "vagy a mappa nem írható): %1\n%2")
+                             .arg(QDir::toNativeSeparators(file), why));
     }
 
 private:
