@@ -9,7 +9,8 @@ int main(int argc, char** argv)
     GuardedApplication app(argc, argv);
     return RunProgram([&app] {
         QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Pellinor - adatbázis karbantartás"));
+        QGuiApplication::setApplicationDisplayName(
+            QStringLiteral("Pellinor - adatbázis karbantartás"));
         InstallQtTranslation(app);
         RegisterPlatformFonts();
 

@@ -95,7 +95,6 @@ QVariant storeValue(const QVariant& v)
     }
 }
 
-
 // The store while it is being built: its own file, removed again unless the
 // build finishes.
 class ScratchStore

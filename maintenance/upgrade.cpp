@@ -180,7 +180,10 @@ public:
         return QDir(folder).filePath(QStringLiteral(".zelmo-verziovaltas"));
     }
     // What a killed upgrade left, also when it was killed after its rename.
-    static void discardLeftovers(const QString& folder) { QDir(pathIn(folder)).removeRecursively(); }
+    static void discardLeftovers(const QString& folder)
+    {
+        QDir(pathIn(folder)).removeRecursively();
+    }
 
     QString path() const { return path_; }
     QString storeFile() const { return QDir(path_).filePath(QLatin1String(Database::FileName)); }
@@ -196,8 +199,8 @@ class CurrentStore
 public:
     explicit CurrentStore(const QString& file)
     {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK) {
             const QString why = sqlite::errorText(db_, sqlite3_errcode(db_));
             sqlite3_close(db_);
             db_ = nullptr;
@@ -219,18 +222,23 @@ public:
     sqlite3* handle() const { return db_; }
 
     // Keeps other writers out (a hot journal of a killed program is rolled back here).
-    void hold() { sqlite::exec(db_, QStringLiteral("BEGIN IMMEDIATE; SELECT count(*) FROM sqlite_master;")); }
+    void hold()
+    {
+        sqlite::exec(db_, QStringLiteral("BEGIN IMMEDIATE; SELECT count(*) FROM sqlite_master;"));
+    }
 
     bool isEmpty() const
     {
         for (const schema::TableDef& t : schema::tables()) {
             if (t.name == QLatin1String("programok")) // the maker's list, fetched again at will
                 continue;
-            sqlite::Statement exists(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1"));
+            sqlite::Statement exists(
+                db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1"));
             exists.bind(1, t.name);
             if (!exists.step())
                 continue;
-            sqlite::Statement rows(db_, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(rebuild::quoteId(t.name)));
+            sqlite::Statement rows(
+                db_, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(rebuild::quoteId(t.name)));
             if (rows.step())
                 return false;
         }
@@ -245,15 +253,17 @@ public:
             return false;
         for (const schema::TableDef& t : schema::tables()) {
             for (const schema::IndexDef& index : t.indexes) {
-                sqlite::Statement st(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
-                                                         "lower(name)=lower(?1)"));
+                sqlite::Statement st(
+                    db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
+                                        "lower(name)=lower(?1)"));
                 st.bind(1, schema::storeIndexName(t.name, index.name));
                 if (!st.step())
                     return false;
             }
         }
         for (const char* table : {"vk", "felvetel"}) {
-            sqlite::Statement st(db_, QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE lower(name)=?2"));
+            sqlite::Statement st(
+                db_, QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE lower(name)=?2"));
             st.bind(1, QLatin1String(table));
             st.bind(2, RemarkField);
             if (st.step() && isMemo(st.value(0).toString()))
@@ -270,8 +280,9 @@ public:
         QFile source(QString::fromUtf8(sqlite3_db_filename(db_, "main")));
         QFile target(file);
         errno = 0;
-        bool copied = source.open(QIODevice::ReadOnly) &&
-                      target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        bool copied =
+            source.open(QIODevice::ReadOnly) &&
+            target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         while (copied && !source.atEnd()) {
             const QByteArray block = source.read(1 << 20);
             copied = !block.isEmpty() && target.write(block) == block.size();
@@ -280,13 +291,15 @@ public:
             target.close();
             return;
         }
-        const QString why = WriteFailureText(
-            errno, target.error() != QFileDevice::NoError ? target.errorString() : source.errorString());
+        const QString why =
+            WriteFailureText(errno, target.error() != QFileDevice::NoError ? target.errorString()
+                                                                           : source.errorString());
         target.close();
         QFile::remove(file);
-        throw ZelmoError(QStringLiteral("Az adatbázis nem másolható a verzióváltáshoz (betelt a lemez, "
-                                        "vagy a mappa nem írható): %1\n%2")
-                             .arg(QDir::toNativeSeparators(file), why));
+        throw ZelmoError(
+            QStringLiteral("Az adatbázis nem másolható a verzióváltáshoz (betelt a lemez, "
+                           "vagy a mappa nem írható): %1\n%2")
+                .arg(QDir::toNativeSeparators(file), why));
     }
 
 private:
@@ -321,7 +334,8 @@ QString lacking(sqlite3* db)
     try {
         const schema::StructureCheck check = schema::checkStructure(db);
         const QStringList all = check.missingTables + check.missingFields;
-        return all.isEmpty() ? QString() : QStringLiteral("\nHiányzik: ") + all.join(QStringLiteral(", "));
+        return all.isEmpty() ? QString()
+                             : QStringLiteral("\nHiányzik: ") + all.join(QStringLiteral(", "));
     } catch (const DbError&) {
         return QString();
     }
@@ -345,8 +359,9 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
         try {
             current->hold();
         } catch (const DbError& e) {
-            throw ZelmoError(QStringLiteral("A verzióváltás nem sikerült, az adatbázis nem változott.%1\n%2")
-                                 .arg(lacking(current->handle()), e.message()));
+            throw ZelmoError(
+                QStringLiteral("A verzióváltás nem sikerült, az adatbázis nem változott.%1\n%2")
+                    .arg(lacking(current->handle()), e.message()));
         }
         // A store beside old tables that holds nothing was made before the
         // old catalogue was brought over: the old tables come in now.
@@ -364,7 +379,8 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
             return;
         }
     } else if (old.isEmpty()) {
-        throw ZelmoError(QStringLiteral("A mappában nincs adatbázis: %1").arg(QDir::toNativeSeparators(folder)));
+        throw ZelmoError(
+            QStringLiteral("A mappában nincs adatbázis: %1").arg(QDir::toNativeSeparators(folder)));
     } else {
         import = true;
     }
@@ -391,9 +407,11 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
     if (!syncPath(work.storeFile()))
         throw ZelmoError(QStringLiteral("Az új adatbázis nem írható lemezre: %1")
                              .arg(QDir::toNativeSeparators(work.storeFile())));
-    if (::rename(QFile::encodeName(work.storeFile()).constData(), QFile::encodeName(storeFile).constData()) != 0)
-        throw ZelmoError(QStringLiteral("Az új adatbázis nem kaphatja meg a(z) %1 nevet: %2")
-                             .arg(QDir::toNativeSeparators(storeFile), QString::fromLocal8Bit(strerror(errno))));
+    if (::rename(QFile::encodeName(work.storeFile()).constData(),
+                 QFile::encodeName(storeFile).constData()) != 0)
+        throw ZelmoError(
+            QStringLiteral("Az új adatbázis nem kaphatja meg a(z) %1 nevet: %2")
+                .arg(QDir::toNativeSeparators(storeFile), QString::fromLocal8Bit(strerror(errno))));
     syncPath(folder);
     current.reset();
     feedback.showInfo(QStringLiteral("Verzióváltás kész"));

@@ -46,10 +46,11 @@ void Database::open(const QString& folder, LockMode mode)
         if (!old.isEmpty()) {
             lock_.release();
             folder_.clear();
-            throw DbError(QStringLiteral("Az adatbázis mappában a program régi változatának adatai vannak "
-                                         "(%1): %2\nAz átvételükhöz futtassa a Zelmo_Upd programot, és "
-                                         "nyomja meg a „Verzióváltás” gombot.")
-                              .arg(old.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
+            throw DbError(
+                QStringLiteral("Az adatbázis mappában a program régi változatának adatai vannak "
+                               "(%1): %2\nAz átvételükhöz futtassa a Zelmo_Upd programot, és "
+                               "nyomja meg a „Verzióváltás” gombot.")
+                    .arg(old.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
         }
     }
     sqlite3* db = nullptr;
@@ -135,10 +136,12 @@ void Database::checkStructure() const
     const schema::StructureCheck check = schema::checkStructure(handle());
     if (check.missingFields.isEmpty())
         return;
-    throw DbError(QStringLiteral("Az adatbázis mappában a program régebbi változatának adatbázisa van: %1\n"
-                                 "Hiányzó mezők: %2\n"
-                                 "Futtassa a Zelmo_Upd programot, és nyomja meg a „Verzióváltás” gombot.")
-                      .arg(QDir::toNativeSeparators(folder_), check.missingFields.join(QStringLiteral(", "))));
+    throw DbError(
+        QStringLiteral("Az adatbázis mappában a program régebbi változatának adatbázisa van: %1\n"
+                       "Hiányzó mezők: %2\n"
+                       "Futtassa a Zelmo_Upd programot, és nyomja meg a „Verzióváltás” gombot.")
+            .arg(QDir::toNativeSeparators(folder_),
+                 check.missingFields.join(QStringLiteral(", "))));
 }
 
 bool Database::hasTable(const QString& name) const

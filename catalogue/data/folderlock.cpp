@@ -47,7 +47,8 @@ FolderLock::FolderLock(const QString& folder, Mode mode)
     }
     if (fd_ < 0)
         throw DbError(QStringLiteral("A zárolófájl nem hozható létre: %1\n%2")
-                          .arg(shown(path), WriteFailureText(errno, QString::fromLocal8Bit(strerror(errno)))));
+                          .arg(shown(path),
+                               WriteFailureText(errno, QString::fromLocal8Bit(strerror(errno)))));
 
     QString refusal;
     if (mode == Mode::Exclusive) {

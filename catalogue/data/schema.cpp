@@ -141,7 +141,8 @@ QStringList modelFields(const TableDef& t)
 {
     QStringList fields;
     const qsizetype open = t.createSql.indexOf(QLatin1Char('('));
-    const QString body = t.createSql.mid(open + 1, t.createSql.lastIndexOf(QLatin1Char(')')) - open - 1);
+    const QString body =
+        t.createSql.mid(open + 1, t.createSql.lastIndexOf(QLatin1Char(')')) - open - 1);
     int depth = 0;
     QString part;
     const auto take = [&] {

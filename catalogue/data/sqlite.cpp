@@ -11,7 +11,9 @@ namespace sqlite {
 QString describeError(int code, const QString& engineText)
 {
     const QString raw = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
-    const auto said = [&raw](const QString& hungarian) { return hungarian + QLatin1Char('\n') + raw; };
+    const auto said = [&raw](const QString& hungarian) {
+        return hungarian + QLatin1Char('\n') + raw;
+    };
     // The name after "no such table: " and the like.
     const auto named = [&raw](QLatin1StringView prefix) -> std::optional<QString> {
         if (!raw.startsWith(prefix, Qt::CaseInsensitive))
@@ -32,7 +34,8 @@ QString describeError(int code, const QString& engineText)
     case SQLITE_LOCKED:
         return said(QStringLiteral("Az adatbázist egy másik program használja."));
     case SQLITE_READONLY:
-        return said(QStringLiteral("Az adatbázis csak olvasható: a fájl vagy a mappája nem írható."));
+        return said(
+            QStringLiteral("Az adatbázis csak olvasható: a fájl vagy a mappája nem írható."));
     case SQLITE_FULL:
         return said(QStringLiteral("Betelt a lemez: az adatbázisba nem írható több adat."));
     case SQLITE_NOTADB:
@@ -69,7 +72,9 @@ QString describeError(int code, const QString& engineText)
 QString errorText(sqlite3* db, int rc)
 {
     // The extended code tells a duplicate key from an empty one.
-    const int code = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff) ? sqlite3_extended_errcode(db) : rc;
+    const int code = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
+                         ? sqlite3_extended_errcode(db)
+                         : rc;
     return describeError(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
 }
 
@@ -248,8 +253,11 @@ void exec(sqlite3* db, const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const int code = (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff) ? sqlite3_extended_errcode(db) : rc;
-        const QString msg = describeError(code, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db)));
+        const int code = (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
+                             ? sqlite3_extended_errcode(db)
+                             : rc;
+        const QString msg = describeError(code, err ? QString::fromUtf8(err)
+                                                    : QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_free(err);
         throw DbError(msg);
     }

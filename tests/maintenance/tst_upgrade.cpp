@@ -312,8 +312,10 @@ void TestUpgrade::storeMissingATable()
     {
         Database db;
         db.open(folder);
-        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'); DROP INDEX vk_idx_kolcsonadva; "
-                               "ALTER TABLE vk DROP COLUMN kolcsonadva; DROP TABLE ") + table);
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'); DROP INDEX "
+                               "vk_idx_kolcsonadva; "
+                               "ALTER TABLE vk DROP COLUMN kolcsonadva; DROP TABLE ") +
+                table);
     }
     const QString file = QDir(folder).filePath(QLatin1String(Database::FileName));
     const QString before = fixture::dump(file);
@@ -333,7 +335,8 @@ void TestUpgrade::storeMissingATable()
         reference.open(fresh_);
         QCOMPARE(fixture::columns(db, table), fixture::columns(reference, table));
         QCOMPARE(fixture::indexes(db, table), fixture::indexes(reference, table));
-        QCOMPARE(fixture::value(db, QStringLiteral("SELECT kolcsonadva FROM vk")), QVariant(QStringLiteral("N")));
+        QCOMPARE(fixture::value(db, QStringLiteral("SELECT kolcsonadva FROM vk")),
+                 QVariant(QStringLiteral("N")));
     } else {
         QVERIFY(rec.infos.isEmpty());
         QVERIFY2(message.contains(QStringLiteral("a(z) %1 tábla").arg(table)), qPrintable(message));

@@ -53,7 +53,8 @@ void TestUpgradeKill::initTestCase()
     const QString oldStore = tmp_.filePath(QStringLiteral("oldstore"));
     copyFiles(paradox, oldStore);
     ImportParadoxFolder(oldStore);
-    for (const QString& name : QDir(oldStore).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}))
+    for (const QString& name :
+         QDir(oldStore).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}))
         QFile::remove(QDir(oldStore).filePath(name));
     QFile::remove(QDir(oldStore).filePath(QLatin1String(Database::LockFileName)));
 }
@@ -70,7 +71,8 @@ void TestUpgradeKill::killedUpgradeLeavesOldOrCurrent()
     QFETCH(QString, start);
     const QString source = tmp_.filePath(start);
     const QMap<QString, QByteArray> before = fixture::checksums(source);
-    const QString oldDump = QFile::exists(storeOf(source)) ? fixture::dump(storeOf(source)) : QString();
+    const QString oldDump =
+        QFile::exists(storeOf(source)) ? fixture::dump(storeOf(source)) : QString();
 
     // The finished upgrade, and how long it takes in a child.
     const QString reference = tmp_.filePath(start + QStringLiteral("-done"));
@@ -106,19 +108,23 @@ void TestUpgradeKill::killedUpgradeLeavesOldOrCurrent()
         if (now == oldDump) {
             ++leftOld;
         } else {
-            QVERIFY2(now == done, qPrintable(QStringLiteral("round %1: a store that is neither the old "
-                                                            "nor the upgraded one")
-                                                 .arg(round)));
+            QVERIFY2(now == done,
+                     qPrintable(QStringLiteral("round %1: a store that is neither the old "
+                                               "nor the upgraded one")
+                                    .arg(round)));
         }
         // What a killed upgrade left behind does not stop the next one.
         if (round % 8 == 0) {
             RunVersionUpgrade(folder);
             QCOMPARE(fixture::dump(storeOf(folder)), done);
-            QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(QLatin1Char(',')), QString());
+            QCOMPARE(QDir(folder)
+                         .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .join(QLatin1Char(',')),
+                     QString());
         }
     }
-    qInfo("%d kills within %d µs: %d left the old state, %d the upgraded store", Kills, takes, leftOld,
-          Kills - leftOld);
+    qInfo("%d kills within %d µs: %d left the old state, %d the upgraded store", Kills, takes,
+          leftOld, Kills - leftOld);
 }
 
 QTEST_APPLESS_MAIN(TestUpgradeKill)

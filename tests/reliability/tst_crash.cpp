@@ -43,7 +43,7 @@ struct Edit
 {
     Kind kind = Kind::NewCassette;
     int cassette = 0;
-    int track = 0; // 1-based
+    int track = 0;  // 1-based
     int number = 0; // length, or the new cassette's number
     QString text;
 };
@@ -132,11 +132,14 @@ void applyToStore(const Edit& e, Database& db, Table& tblVK, Table& tblFelvetel)
     case Kind::Lend: {
         if (!tblVK.locate(QStringLiteral("vk"), e.cassette))
             throw DbError(QStringLiteral("no cassette %1").arg(e.cassette));
-        const bool lent = tblVK.value(QStringLiteral("kolcsonadva")).toString() == QLatin1String("I");
+        const bool lent =
+            tblVK.value(QStringLiteral("kolcsonadva")).toString() == QLatin1String("I");
         tblVK.edit();
-        tblVK.setValue(QStringLiteral("kolcsonadva"), lent ? QStringLiteral("N") : QStringLiteral("I"));
+        tblVK.setValue(QStringLiteral("kolcsonadva"),
+                       lent ? QStringLiteral("N") : QStringLiteral("I"));
         tblVK.setValue(QStringLiteral("kinek"), lent ? QVariant() : QVariant(e.text));
-        tblVK.setValue(QStringLiteral("dat_kolcs"), lent ? QVariant() : QVariant(QDate(2026, 12, 13)));
+        tblVK.setValue(QStringLiteral("dat_kolcs"),
+                       lent ? QVariant() : QVariant(QDate(2026, 12, 13)));
         catalogue::PostOrCancel(tblVK);
         break;
     }
@@ -144,8 +147,9 @@ void applyToStore(const Edit& e, Database& db, Table& tblVK, Table& tblFelvetel)
         if (!tblVK.locate(QStringLiteral("vk"), e.cassette))
             throw DbError(QStringLiteral("no cassette %1").arg(e.cassette));
         tblVK.edit();
-        catalogue::PostCassette(tblVK, {e.number, tblVK.value(QStringLiteral("megjegyzes")).toString(),
-                                        QStringLiteral("VHS")});
+        catalogue::PostCassette(tblVK,
+                                {e.number, tblVK.value(QStringLiteral("megjegyzes")).toString(),
+                                 QStringLiteral("VHS")});
         break;
     }
     }
@@ -177,17 +181,19 @@ QString canon(Database& db)
 {
     QMap<int, QString> recordings;
     {
-        sqlite::Statement st(db.handle(),
-                             QStringLiteral("SELECT vk, felvetel, cim, hossz FROM felvetel ORDER BY vk, felvetel"));
+        sqlite::Statement st(
+            db.handle(),
+            QStringLiteral("SELECT vk, felvetel, cim, hossz FROM felvetel ORDER BY vk, felvetel"));
         while (st.step())
             recordings[st.value(0).toInt()] += QStringLiteral("  %1|%2|%3\n")
-                                                  .arg(st.value(1).toInt())
-                                                  .arg(st.value(2).toString())
-                                                  .arg(st.value(3).toInt());
+                                                   .arg(st.value(1).toInt())
+                                                   .arg(st.value(2).toString())
+                                                   .arg(st.value(3).toInt());
     }
     QString s;
-    sqlite::Statement st(db.handle(),
-                         QStringLiteral("SELECT vk, hossz, szabad, kolcsonadva, kinek FROM vk ORDER BY vk"));
+    sqlite::Statement st(
+        db.handle(),
+        QStringLiteral("SELECT vk, hossz, szabad, kolcsonadva, kinek FROM vk ORDER BY vk"));
     while (st.step()) {
         s += QStringLiteral("%1|%2|%3|%4|%5\n")
                  .arg(st.value(0).toInt())
@@ -212,19 +218,21 @@ QString invariantsBroken(Database& db)
             return QStringLiteral("integrity_check: ") + st.value(0).toString();
     }
     {
-        sqlite::Statement st(db.handle(),
-                             QStringLiteral("SELECT vk.vk, vk.szabad, vk.hossz - coalesce((SELECT sum(hossz) "
-                                            "FROM felvetel WHERE felvetel.vk = vk.vk), 0) FROM vk "
-                                            "WHERE vk.szabad IS NOT vk.hossz - coalesce((SELECT sum(hossz) "
-                                            "FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
+        sqlite::Statement st(
+            db.handle(),
+            QStringLiteral("SELECT vk.vk, vk.szabad, vk.hossz - coalesce((SELECT sum(hossz) "
+                           "FROM felvetel WHERE felvetel.vk = vk.vk), 0) FROM vk "
+                           "WHERE vk.szabad IS NOT vk.hossz - coalesce((SELECT sum(hossz) "
+                           "FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
         if (st.step())
             return QStringLiteral("cassette %1: free tape %2 instead of %3")
                 .arg(st.value(0).toInt())
                 .arg(st.value(1).toInt())
                 .arg(st.value(2).toInt());
     }
-    sqlite::Statement st(db.handle(), QStringLiteral("SELECT vk, count(*), min(felvetel), max(felvetel) "
-                                                     "FROM felvetel GROUP BY vk"));
+    sqlite::Statement st(db.handle(),
+                         QStringLiteral("SELECT vk, count(*), min(felvetel), max(felvetel) "
+                                        "FROM felvetel GROUP BY vk"));
     while (st.step())
         if (st.value(2).toInt() != 1 || st.value(3).toInt() != st.value(1).toInt())
             return QStringLiteral("cassette %1: tracks %2..%3 for %4 recordings")

@@ -38,7 +38,8 @@ QMap<QString, QByteArray> contents(const QString& folder)
 {
     QMap<QString, QByteArray> all = fixture::checksums(folder);
     all.remove(QLatin1String(Database::LockFileName));
-    for (const QString& dir : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString& dir :
+         QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         all.insert(dir + QLatin1Char('/'), QByteArray());
     return all;
 }
@@ -55,10 +56,11 @@ void fillStore(const QString& folder, int cassettes)
     db.open(folder);
     Transaction tx(db);
     for (int i = 1; i <= cassettes; ++i)
-        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad, megjegyzes, kolcsonadva) "
-                               "VALUES (%1, '%2', 180, 180, 'Őszi felvételek, %1. kazetta', 'N')")
-                    .arg(i)
-                    .arg(i, 5, 10, QLatin1Char('0')));
+        db.exec(
+            QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad, megjegyzes, kolcsonadva) "
+                           "VALUES (%1, '%2', 180, 180, 'Őszi felvételek, %1. kazetta', 'N')")
+                .arg(i)
+                .arg(i, 5, 10, QLatin1Char('0')));
     tx.commit();
 }
 
@@ -70,18 +72,20 @@ QString soundnessOf(const QString& folder)
     check.step();
     if (check.value(0).toString() != QLatin1String("ok"))
         return check.value(0).toString();
-    sqlite::Statement free(db.handle(),
-                           QStringLiteral("SELECT vk FROM vk WHERE szabad IS NOT hossz - coalesce((SELECT "
-                                          "sum(hossz) FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
-    return free.step() ? QStringLiteral("free tape wrong on %1").arg(free.value(0).toInt()) : QString();
+    sqlite::Statement free(
+        db.handle(),
+        QStringLiteral("SELECT vk FROM vk WHERE szabad IS NOT hossz - coalesce((SELECT "
+                       "sum(hossz) FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
+    return free.step() ? QStringLiteral("free tape wrong on %1").arg(free.value(0).toInt())
+                       : QString();
 }
 
 // The words a user needs: what could not be written, and why.
 bool saysWhyInHungarian(const QString& message)
 {
-    static const QRegularExpression why(
-        QStringLiteral("Betelt a lemez|Írási vagy olvasási hiba|nem írható|csak olvasható|nem hozható létre|"
-                       "nem nyitható meg|nem másolható|Az írás nem sikerült"));
+    static const QRegularExpression why(QStringLiteral(
+        "Betelt a lemez|Írási vagy olvasási hiba|nem írható|csak olvasható|nem hozható létre|"
+        "nem nyitható meg|nem másolható|Az írás nem sikerült"));
     return why.match(message).hasMatch();
 }
 
@@ -114,7 +118,8 @@ void TestFullDisk::initTestCase()
     QDir().mkpath(oldStore_);
     fixture::writeOldFolder(oldStore_);
     ImportParadoxFolder(oldStore_);
-    for (const QString& name : QDir(oldStore_).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}))
+    for (const QString& name :
+         QDir(oldStore_).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}))
         QFile::remove(QDir(oldStore_).filePath(name));
 }
 
@@ -122,8 +127,8 @@ void TestFullDisk::writerKeepsOldData_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<bool>("readOnly");
-    for (const char* writer : {"store commits", "settings", "csv export", "html export", "import of old tables",
-                               "upgrade", "repair"}) {
+    for (const char* writer : {"store commits", "settings", "csv export", "html export",
+                               "import of old tables", "upgrade", "repair"}) {
         QTest::addRow("%s, full disk", writer) << QString::fromLatin1(writer) << false;
         QTest::addRow("%s, read-only folder", writer) << QString::fromLatin1(writer) << true;
     }
@@ -137,8 +142,9 @@ void TestFullDisk::writerKeepsOldData()
     const QString folder = tmp_.filePath(QStringLiteral("case%1").arg(++count));
     const QString data = tmp_.filePath(QStringLiteral("data%1").arg(count)); // what an export reads
     QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(writer == QLatin1String("html export") ? QStringLiteral("régi.htm")
-                                                                                      : QStringLiteral("régi.csv"));
+    const QString target =
+        QDir(folder).filePath(writer == QLatin1String("html export") ? QStringLiteral("régi.htm")
+                                                                     : QStringLiteral("régi.csv"));
     const QString ini = QDir(folder).filePath(QStringLiteral("Zelmo.ini"));
 
     qint64 limit = 0;
@@ -168,7 +174,8 @@ void TestFullDisk::writerKeepsOldData()
         limit = QFileInfo(storeOf(folder)).size() / 2;
     }
     const QMap<QString, QByteArray> before = contents(folder);
-    const QString dumpBefore = QFile::exists(storeOf(folder)) ? fixture::dump(storeOf(folder)) : QString();
+    const QString dumpBefore =
+        QFile::exists(storeOf(folder)) ? fixture::dump(storeOf(folder)) : QString();
     if (readOnly)
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
 
@@ -180,8 +187,12 @@ void TestFullDisk::writerKeepsOldData()
         if (!readOnly)
             child::limitFileSize(rlim_t(limit));
         MaintenanceFeedback feedback;
-        feedback.error = [fd](const QString& text) { child::report(fd, QStringLiteral("error ") + text); };
-        feedback.info = [fd](const QString& text) { child::report(fd, QStringLiteral("info ") + text); };
+        feedback.error = [fd](const QString& text) {
+            child::report(fd, QStringLiteral("error ") + text);
+        };
+        feedback.info = [fd](const QString& text) {
+            child::report(fd, QStringLiteral("info ") + text);
+        };
         try {
             if (writer == QLatin1String("store commits")) {
                 Database db;
@@ -202,7 +213,8 @@ void TestFullDisk::writerKeepsOldData()
                 }
             } else if (writer == QLatin1String("settings")) {
                 TBeallRecord s;
-                s.DataDir = QStringLiteral("/media/usb/egy sokkal hosszabb mappanév/katalógus/Data");
+                s.DataDir =
+                    QStringLiteral("/media/usb/egy sokkal hosszabb mappanév/katalógus/Data");
                 s.HtmlDir = QStringLiteral("/media/usb/Html");
                 WriteSettings(ini, s, {0, 0, 1024, 768});
             } else if (writer.endsWith(QLatin1String("export"))) {
@@ -237,7 +249,8 @@ void TestFullDisk::writerKeepsOldData()
 
     const QStringList errors = said.split(QStringLiteral("\nerror ")).mid(1);
     QVERIFY2(!said.startsWith(QLatin1String("error cannot")), qPrintable(said));
-    const QString message = said.startsWith(QLatin1String("error ")) ? said.mid(6) : errors.join(QLatin1Char('\n'));
+    const QString message =
+        said.startsWith(QLatin1String("error ")) ? said.mid(6) : errors.join(QLatin1Char('\n'));
     QVERIFY2(!message.isEmpty(), qPrintable(QStringLiteral("no failure reported:\n") + said));
     QVERIFY2(saysWhyInHungarian(message), qPrintable(message));
     qInfo("%s", qPrintable(message.section(QLatin1Char('\n'), 0, 1)));

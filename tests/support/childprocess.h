@@ -40,7 +40,8 @@ inline Process start(const std::function<void(int reportFd)>& body)
             body(fds[1]);
         } catch (const std::exception& e) {
             const QByteArray what = QByteArray("exception: ") + e.what() + '\n';
-            [[maybe_unused]] const ssize_t n = ::write(fds[1], what.constData(), size_t(what.size()));
+            [[maybe_unused]] const ssize_t n =
+                ::write(fds[1], what.constData(), size_t(what.size()));
             code = 3;
         }
         ::_exit(code);
@@ -55,7 +56,10 @@ inline void report(int fd, const QByteArray& line)
     [[maybe_unused]] const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
 }
 
-inline void report(int fd, const QString& line) { report(fd, line.toUtf8()); }
+inline void report(int fd, const QString& line)
+{
+    report(fd, line.toUtf8());
+}
 
 // Everything the child reported, read until it has ended; closes the pipe.
 inline QByteArray readAll(Process& p)
@@ -83,7 +87,10 @@ inline int wait(Process& p)
     return status;
 }
 
-inline void kill(Process& p) { ::kill(p.pid, SIGKILL); }
+inline void kill(Process& p)
+{
+    ::kill(p.pid, SIGKILL);
+}
 
 // In the child: files may grow to `bytes` at most, and a write beyond that
 // fails with EFBIG as on a full disk instead of ending the process.

@@ -126,11 +126,14 @@ void TestStore::engineErrorsInHungarian_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("hungarian"); // the first line
     QTest::addColumn<QString>("engine");    // the second line
-    QTest::newRow("no such table") << "drop" << "Az adatbázisból hiányzik a(z) vk tábla."
+    QTest::newRow("no such table") << "drop"
+                                   << "Az adatbázisból hiányzik a(z) vk tábla."
                                    << "no such table: vk";
-    QTest::newRow("locked") << "lock" << "Az adatbázist egy másik program használja."
+    QTest::newRow("locked") << "lock"
+                            << "Az adatbázist egy másik program használja."
                             << "database is locked";
-    QTest::newRow("not a database") << "garbage" << "A fájl nem adatbázis, vagy sérült."
+    QTest::newRow("not a database") << "garbage"
+                                    << "A fájl nem adatbázis, vagy sérült."
                                     << "file is not a database";
     QTest::newRow("cannot open") << "directory"
                                  << "Az adatbázis fájl nem nyitható meg: a mappa nem létezik, vagy "
@@ -163,9 +166,13 @@ void TestStore::engineErrorsInHungarian()
             Database db;
             db.open(folder);
         } else if (how == QLatin1String("readonly")) {
-            { Database db; db.open(folder); }
+            {
+                Database db;
+                db.open(folder);
+            }
             sqlite3* ro = nullptr;
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &ro, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &ro, SQLITE_OPEN_READONLY,
+                            nullptr);
             const auto closer = qScopeGuard([ro] { sqlite3_close_v2(ro); });
             hungarian::registerOn(ro);
             sqlite::exec(ro, QStringLiteral("INSERT INTO tipus (nev) VALUES ('VHS')"));
@@ -175,7 +182,8 @@ void TestStore::engineErrorsInHungarian()
             if (how == QLatin1String("drop"))
                 db.exec(QStringLiteral("DROP TABLE vk"));
             sqlite3* other = nullptr;
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE,
+                            nullptr);
             const auto closer = qScopeGuard([other] { sqlite3_close_v2(other); });
             if (how == QLatin1String("lock")) {
                 sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
@@ -230,7 +238,8 @@ void TestStore::olderStructureIsNamed()
     db.exec(QStringLiteral("DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
                            "ALTER TABLE felvetel DROP COLUMN rendezte; DROP TABLE programok"));
     const schema::StructureCheck check = schema::checkStructure(db.handle());
-    QCOMPARE(check.missingFields, (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
+    QCOMPARE(check.missingFields,
+             (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
     QCOMPARE(check.missingTables, QStringList{QStringLiteral("programok")});
     try {
         db.checkStructure();

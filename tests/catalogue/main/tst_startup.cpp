@@ -109,12 +109,16 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade_data()
 {
     QTest::addColumn<QString>("drop");
     QTest::addColumn<QString>("field");
-    QTest::newRow("no kolcsonadva") << "DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva"
-                                    << "vk.kolcsonadva";
-    QTest::newRow("no tipus_nev") << "DROP INDEX vk_idx_tipus_nev; ALTER TABLE vk DROP COLUMN tipus_nev"
-                                  << "vk.tipus_nev";
-    QTest::newRow("no dat_kolcs") << "ALTER TABLE vk DROP COLUMN dat_kolcs" << "vk.dat_kolcs";
-    QTest::newRow("no kinek") << "ALTER TABLE vk DROP COLUMN kinek" << "vk.kinek";
+    QTest::newRow("no kolcsonadva")
+        << "DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva"
+        << "vk.kolcsonadva";
+    QTest::newRow("no tipus_nev")
+        << "DROP INDEX vk_idx_tipus_nev; ALTER TABLE vk DROP COLUMN tipus_nev"
+        << "vk.tipus_nev";
+    QTest::newRow("no dat_kolcs") << "ALTER TABLE vk DROP COLUMN dat_kolcs"
+                                  << "vk.dat_kolcs";
+    QTest::newRow("no kinek") << "ALTER TABLE vk DROP COLUMN kinek"
+                              << "vk.kinek";
     QTest::newRow("a recording field missing") << "ALTER TABLE felvetel DROP COLUMN rendezte"
                                                << "felvetel.rendezte";
 }
@@ -144,7 +148,7 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade()
                  text.contains(QStringLiteral("„Verzióváltás”")),
              qPrintable(text));
     QVERIFY(!QFile::exists(IniFileName)); // ended before anything was written
-    Database again; // and the folder is free again
+    Database again;                       // and the folder is free again
     again.open(folder, Database::LockMode::Catalogue);
 }
 
@@ -162,14 +166,17 @@ void TestStartup::oldTablesWithoutStoreAreNotHidden()
         w.close();
     }
     QCOMPARE(boxes_.size(), 1);
-    QVERIFY2(boxes_.first().text.contains(QStringLiteral("Zelmo_Upd")), qPrintable(boxes_.first().text));
+    QVERIFY2(boxes_.first().text.contains(QStringLiteral("Zelmo_Upd")),
+             qPrintable(boxes_.first().text));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/zelmo.sqlite")));
 }
 
 void TestStartup::noExceptionLeavesTheProgram()
 {
     QCOMPARE(RunProgram([] { return 0; }), 0);
-    QCOMPARE(RunProgram([]() -> int { throw ZelmoError(QStringLiteral("Nincs ilyen mező: kinek")); }), 1);
+    QCOMPARE(
+        RunProgram([]() -> int { throw ZelmoError(QStringLiteral("Nincs ilyen mező: kinek")); }),
+        1);
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_.first().text, QStringLiteral("Nincs ilyen mező: kinek"));
 }
