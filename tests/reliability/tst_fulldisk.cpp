@@ -176,8 +176,12 @@ void TestFullDisk::writerKeepsOldData()
     const QMap<QString, QByteArray> before = contents(folder);
     const QString dumpBefore =
         QFile::exists(storeOf(folder)) ? fixture::dump(storeOf(folder)) : QString();
-    if (readOnly)
+    if (readOnly) {
+        // The folder and its files, as on a write-protected medium.
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            QCOMPARE(::chmod(QFile::encodeName(QDir(folder).filePath(name)).constData(), 0444), 0);
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
 
     child::Process p = child::start([&](int fd) {
         if (readOnly && ::geteuid() == 0) {
@@ -246,6 +250,8 @@ void TestFullDisk::writerKeepsOldData()
     const QString said = QString::fromUtf8(child::readAll(p));
     child::wait(p);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ::chmod(QFile::encodeName(QDir(folder).filePath(name)).constData(), 0644);
 
     const QStringList errors = said.split(QStringLiteral("\nerror ")).mid(1);
     QVERIFY2(!said.startsWith(QLatin1String("error cannot")), qPrintable(said));
