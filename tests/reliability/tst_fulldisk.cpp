@@ -2,12 +2,14 @@
 #include "../support/childprocess.h"
 
 #include "catalogue/data/database.h"
+#include "catalogue/data/query.h"
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/htmlpage.h"
 #include "catalogue/ui/settings.h"
+#include "common/errors.h"
 #include "maintenance/paradoximport.h"
 #include "maintenance/repair.h"
 #include "maintenance/upgrade.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 // Every writer of the two programs on a full disk (files may not grow past a
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void initTestCase();
     void writerKeepsOldData_data();
     void writerKeepsOldData();
+    void realFullDisk();
 
 private:
     QTemporaryDir tmp_;
@@ -278,6 +282,94 @@ void TestFullDisk::writerKeepsOldData()
     } else {
         QCOMPARE(contents(folder), before);
     }
+}
+
+// The same on a disk that is really full, where the system can make one (a
+// small memory disk needs root): the engine's "database or disk is full" and
+// the system's ENOSPC rather than a size limit.
+void TestFullDisk::realFullDisk()
+{
+    const QString disk = tmp_.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    if (::geteuid() != 0 ||
+        ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=512k") != 0)
+        QSKIP("no memory disk can be mounted here; the file-size limit stands in");
+    const auto unmount =
+        qScopeGuard([&disk] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+
+    const QString ini = QDir(disk).filePath(QStringLiteral("Zelmo.ini"));
+    TBeallRecord settings;
+    settings.DataDir = QStringLiteral("/home/felhasználó/saját katalógus/Data");
+    WriteSettings(ini, settings, {10, 10, 790, 500});
+    const QByteArray iniBefore = fixture::checksums(disk).value(QStringLiteral("Zelmo.ini"));
+    const QString csv = QDir(disk).filePath(QStringLiteral("régi.csv"));
+    writeBytes(csv, "régi tartalom\r\n");
+    fillStore(disk, 3);
+    {
+        // Whatever room is left is taken.
+        QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QMap<QString, QByteArray> files = contents(disk);
+
+    QString storeMessage;
+    int committed = 0;
+    {
+        Database db;
+        db.open(disk, Database::LockMode::Catalogue);
+        Table tblFelvetel(db, QStringLiteral("felvetel.DB"));
+        tblFelvetel.open();
+        try {
+            for (; committed < 400; ++committed) {
+                catalogue::StartNewRecording(tblFelvetel, 1);
+                catalogue::RecordingInput in;
+                in.cim = QStringLiteral("Felvétel %1").arg(committed);
+                in.hossz = 1;
+                in.start = QTime(0, 0);
+                in.end = QTime(0, 1);
+                in.megjegyzes = QString(250, QChar(u'x'));
+                catalogue::PostRecording(tblFelvetel, in);
+            }
+        } catch (const DbError& e) {
+            storeMessage = e.message();
+            tblFelvetel.cancel();
+        }
+    }
+    QVERIFY2(storeMessage.startsWith(QStringLiteral("Betelt a lemez")) ||
+                 storeMessage.startsWith(QStringLiteral("Írási vagy olvasási hiba")),
+             qPrintable(storeMessage));
+    QCOMPARE(soundnessOf(disk), QString());
+
+    QString iniMessage;
+    try {
+        WriteSettings(ini, TBeallRecord{QString(300, QChar(u'a')), {}, 9, false}, {0, 0, 1, 1});
+    } catch (const ZelmoError& e) {
+        iniMessage = e.message();
+    }
+    QVERIFY2(iniMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(iniMessage));
+    QCOMPARE(fixture::checksums(disk).value(QStringLiteral("Zelmo.ini")), iniBefore);
+
+    QString csvMessage;
+    try {
+        Database db;
+        db.open(tmp_.filePath(QStringLiteral("export-source")));
+        Query rows(db, QStringLiteral("SELECT replace(hex(zeroblob(50000)), '00', 'xy') AS sok"));
+        rows.open();
+        DelimitedOptions options;
+        options.fields << 0;
+        WriteDelimitedFile(rows, options, csv);
+    } catch (const ZelmoError& e) {
+        csvMessage = e.message();
+    }
+    QVERIFY2(csvMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(csvMessage));
+    QMap<QString, QByteArray> after = contents(disk);
+    after.remove(QLatin1String(Database::FileName));
+    QMap<QString, QByteArray> expected = files;
+    expected.remove(QLatin1String(Database::FileName));
+    QCOMPARE(after, expected); // the old export, the settings, no half file
 }
 
 QTEST_APPLESS_MAIN(TestFullDisk)
