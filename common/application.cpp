@@ -164,6 +164,13 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& action)
     return false;
 }
 
+int RunProgram(const std::function<int()>& body)
+{
+    int code = 1;
+    RunGuarded(nullptr, [&] { code = body(); });
+    return code;
+}
+
 void InstallQtTranslation(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);

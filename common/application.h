@@ -36,6 +36,12 @@ int AccentOverflow(const QFont& font);
 // false when the action failed.
 bool RunGuarded(QWidget* owner, const std::function<void()>& action);
 
+// Runs a program's body after its application object exists. An exception
+// that leaves it (the event loop guards itself; this catches what happens
+// before and after it) is shown in the error box and the program ends with
+// exit code 1, so no exception ever leaves main.
+int RunProgram(const std::function<int()>& body);
+
 // Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs).
 void InstallQtTranslation(QCoreApplication& app);
 

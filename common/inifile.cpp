@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -183,12 +184,19 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QByteArray bytes = FitsCp1250(text) ? ToCp1250(text) : Utf8Bom + text.toUtf8();
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile file(m_path);
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    file.close(); // a full disk may only show when the buffer is flushed
-    if (!written || file.error() != QFileDevice::NoError)
-        throw ZelmoError(QStringLiteral("A beállítások nem írhatók: %1").arg(m_path));
+    // Written beside and renamed into place: a full disk or a killed program
+    // leaves the old file whole instead of a file cut short, whose missing
+    // data folder would be replaced by the default at the next start.
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(false);
+    errno = 0;
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        const QString why = WriteFailureText(errno, file.errorString());
+        file.cancelWriting();
+        throw ZelmoError(QStringLiteral("A beállítások nem írhatók: %1\n%2").arg(m_path, why));
+    }
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -8,15 +8,17 @@ int main(int argc, char** argv)
 {
     RunStartupStep();
     GuardedApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelmo-upd"));
-    QLocale::setDefault(ProgramLocale());
-    InstallQtTranslation(app);
-    RegisterPlatformFonts();
+    return RunProgram([&app] {
+        QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("zelmo-upd"));
+        QLocale::setDefault(ProgramLocale());
+        InstallQtTranslation(app);
+        RegisterPlatformFonts();
 
-    Tfrm_Upd_Main window;
-    window.FormCreate();
-    InstallQuitSignalHandlers([&window] { window.close(); });
-    window.show();
-    return app.exec();
+        Tfrm_Upd_Main window;
+        window.FormCreate();
+        InstallQuitSignalHandlers([&window] { window.close(); });
+        window.show();
+        return app.exec();
+    });
 }

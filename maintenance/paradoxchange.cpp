@@ -4,6 +4,7 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dberror.h"
+#include "catalogue/data/sqlite.h"
 #include "catalogue/data/field.h"
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
@@ -385,7 +386,7 @@ void TParadoxChange::change(const QString& field, const FieldChangeRequest& requ
         sqlite3_create_function_v2(db, "zelmo_convert_field", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, &convertField, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DbError(sqlite::errorText(db, rc));
     Transaction transaction(*database_);
     rebuild::replace(db, old, target, select, true);
     transaction.commit();

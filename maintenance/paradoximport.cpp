@@ -95,21 +95,12 @@ QVariant storeValue(const QVariant& v)
     }
 }
 
-void syncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The store while it is being built: its own file, removed again unless the
 // build finishes.
 class ScratchStore
 {
 public:
-    ScratchStore(const QString& path, const QString& target) : path_(path), target_(target)
+    explicit ScratchStore(const QString& path) : path_(path)
     {
         // A file left by an import that was cut short is thrown away.
         QFile::remove(path_);
@@ -117,7 +108,7 @@ public:
         try {
             if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_,
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-                fail(db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString());
+                fail(sqlite::errorText(db_, sqlite3_errcode(db_)));
             sqlite3_extended_result_codes(db_, 1);
             UseStrictIdentifiers(db_);
             hungarian::registerOn(db_);
@@ -137,20 +128,20 @@ public:
 
     sqlite3* handle() const { return db_; }
 
-    // Commits, writes the file to disk and gives it the store's name.
+    // Commits, closes the file and writes it to disk.
     void finish()
     {
-        sqlite::exec(db_, QStringLiteral("COMMIT"));
+        try {
+            sqlite::exec(db_, QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            fail(e.message());
+        }
         if (sqlite3_close(db_) != SQLITE_OK)
-            fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+            fail(sqlite::errorText(db_, sqlite3_errcode(db_)));
         db_ = nullptr;
-        syncPath(path_);
-        // QFile::rename never replaces an existing file: a store that appeared
-        // meanwhile is not overwritten.
-        if (!QFile::rename(path_, target_))
-            fail(QStringLiteral("az új adatbázis nem kaphatja meg a(z) %1 nevet.").arg(target_));
+        if (!syncPath(path_))
+            fail(QStringLiteral("a fájl nem írható lemezre."));
         done_ = true;
-        syncPath(QFileInfo(target_).absolutePath());
     }
 
 private:
@@ -170,7 +161,6 @@ private:
     }
 
     QString path_;
-    QString target_;
     sqlite3* db_ = nullptr;
     bool done_ = false;
 };
@@ -212,7 +202,20 @@ void importTable(sqlite3* db, const QString& table, const QString& path,
             def.columns[i].notNull = true;
     const int rowidKey = def.rowidColumn();
 
-    const auto fail = [&reader](const QString& why) {
+    const auto fail = [&reader, db](const QString& why) {
+        // A full disk or a folder that cannot be written is no fault of the old table.
+        switch (sqlite3_errcode(db) & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+            throw ZelmoError(QStringLiteral("Az új adatbázis nem írható: %1\n%2")
+                                 .arg(QDir::toNativeSeparators(
+                                          QString::fromUtf8(sqlite3_db_filename(db, "main"))),
+                                      why));
+        default:
+            break;
+        }
         throw ZelmoError(QStringLiteral("A(z) %1 tábla nem vehető át: %2")
                              .arg(QDir::toNativeSeparators(reader.path()), why));
     };
@@ -280,22 +283,45 @@ ParadoxFolder FindParadoxTables(const QString& folder)
     return found;
 }
 
+bool syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 void ImportParadoxFolder(const QString& folder, const MaintenanceFeedback& feedback)
 {
-    const ParadoxFolder old = FindParadoxTables(folder);
-    if (old.isEmpty())
-        throw ZelmoError(QStringLiteral("A mappában nincsenek régi táblák: %1")
-                             .arg(QDir::toNativeSeparators(folder)));
-    if (!old.missing.isEmpty())
-        throw ZelmoError(QStringLiteral("A régi adatbázis nem teljes, hiányzik: %1")
-                             .arg(old.missing.join(QStringLiteral(", "))));
-
     const QDir dir(folder);
     const QString target = dir.filePath(QLatin1String(Database::FileName));
     if (QFileInfo::exists(target))
         throw ZelmoError(QStringLiteral("A mappában már van adatbázis: %1")
                              .arg(QDir::toNativeSeparators(target)));
-    ScratchStore store(target + QStringLiteral(".import"), target);
+    const QString built = target + QStringLiteral(".import");
+    ImportParadoxTables(FindParadoxTables(folder), built, feedback);
+    // QFile::rename never replaces an existing file: a store that appeared
+    // meanwhile is not overwritten.
+    if (!QFile::rename(built, target)) {
+        QFile::remove(built);
+        throw ZelmoError(QStringLiteral("Az új adatbázis nem kaphatja meg a(z) %1 nevet.")
+                             .arg(QDir::toNativeSeparators(target)));
+    }
+    syncPath(folder);
+}
+
+void ImportParadoxTables(const ParadoxFolder& old, const QString& storeFile,
+                         const MaintenanceFeedback& feedback)
+{
+    if (old.isEmpty())
+        throw ZelmoError(QStringLiteral("A mappában nincsenek régi táblák: %1")
+                             .arg(QDir::toNativeSeparators(QFileInfo(storeFile).absolutePath())));
+    if (!old.missing.isEmpty())
+        throw ZelmoError(QStringLiteral("A régi adatbázis nem teljes, hiányzik: %1")
+                             .arg(old.missing.join(QStringLiteral(", "))));
+    ScratchStore store(storeFile);
 
     feedback.maximum(int(old.tables.size()) + 1);
     feedback.position(1);
@@ -311,9 +337,14 @@ void ImportParadoxFolder(const QString& folder, const MaintenanceFeedback& feedb
     for (const schema::TableDef& t : schema::tables()) {
         if (imported.contains(t.name))
             continue;
-        sqlite::exec(store.handle(), t.createSql);
-        for (const schema::IndexDef& index : t.indexes)
-            sqlite::exec(store.handle(), schema::createIndexSql(t.name, index));
+        try {
+            sqlite::exec(store.handle(), t.createSql);
+            for (const schema::IndexDef& index : t.indexes)
+                sqlite::exec(store.handle(), schema::createIndexSql(t.name, index));
+        } catch (const DbError& e) {
+            throw ZelmoError(QStringLiteral("Az új adatbázis nem hozható létre: %1\n%2")
+                                 .arg(QDir::toNativeSeparators(storeFile), e.message()));
+        }
     }
     store.finish();
 }

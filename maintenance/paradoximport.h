@@ -34,3 +34,14 @@ ParadoxFolder FindParadoxTables(const QString& folder);
 // are only read. The caller holds the folder exclusively and has made sure
 // there is no store yet.
 void ImportParadoxFolder(const QString& folder, const MaintenanceFeedback& feedback = {});
+
+// The import's own part: builds a complete store file at `storeFile` (one left
+// there by an import that was cut short is replaced) from the old tables,
+// closed and written to disk when it returns. On failure nothing is left at
+// that path: ZelmoError names the table file that could not be read, or says
+// why the store could not be written.
+void ImportParadoxTables(const ParadoxFolder& old, const QString& storeFile,
+                         const MaintenanceFeedback& feedback = {});
+
+// Writes a file's (or a folder's) data to disk; false when the system refuses.
+bool syncPath(const QString& path);

@@ -41,12 +41,24 @@ void Database::open(const QString& folder, LockMode mode)
 
     const QString file = filePath();
     const bool fresh = !QFileInfo::exists(file);
+    if (fresh) {
+        const QStringList old = schema::oldTableFiles(path);
+        if (!old.isEmpty()) {
+            lock_.release();
+            folder_.clear();
+            throw DbError(
+                QStringLiteral("Az adatbázis mappában a program régi változatának adatai vannak "
+                               "(%1): %2\nAz átvételükhöz futtassa a Zelmo_Upd programot, és "
+                               "nyomja meg a „Verzióváltás” gombot.")
+                    .arg(old.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
+        }
+    }
     sqlite3* db = nullptr;
     // A connection serves one thread: without SQLite's own mutex, reading a value costs no lock.
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg = sqlite::errorText(db, rc);
         sqlite3_close(db);
         lock_.release();
         folder_.clear();
@@ -117,6 +129,19 @@ void Database::exec(const QString& sql, QObject* originator)
         throw;
     }
     notifyChanges(originator);
+}
+
+void Database::checkStructure() const
+{
+    const schema::StructureCheck check = schema::checkStructure(handle());
+    if (check.missingFields.isEmpty())
+        return;
+    throw DbError(
+        QStringLiteral("Az adatbázis mappában a program régebbi változatának adatbázisa van: %1\n"
+                       "Hiányzó mezők: %2\n"
+                       "Futtassa a Zelmo_Upd programot, és nyomja meg a „Verzióváltás” gombot.")
+            .arg(QDir::toNativeSeparators(folder_),
+                 check.missingFields.join(QStringLiteral(", "))));
 }
 
 bool Database::hasTable(const QString& name) const

@@ -60,7 +60,10 @@ public:
     ~Database() override;
 
     // Opens the store in `folder`, creating the folder and an empty store with the
-    // full structure when there is none. Throws DbError with a clear message.
+    // full structure when there is none. A folder that holds the old version's
+    // tables and no store is refused instead: an empty store beside them would
+    // hide the old catalogue (the maintenance tool brings it over). Throws
+    // DbError with a clear message.
     void open(const QString& folder, LockMode mode = LockMode::Shared);
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -70,6 +73,13 @@ public:
 
     // Runs one or more statements that take no parameters.
     void exec(const QString& sql, QObject* originator = nullptr);
+
+    // Refuses a store older than the data model (a field that the current
+    // structure has is missing): the program would fail on it at the first
+    // list or window. DbError tells the user to run the maintenance tool's
+    // version upgrade. A missing table is not refused here: opening it fails
+    // with its own message.
+    void checkStructure() const;
 
     bool hasTable(const QString& name) const;
     QStringList tableNames() const;

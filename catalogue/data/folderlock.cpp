@@ -1,11 +1,13 @@
 #include "catalogue/data/folderlock.h"
 
 #include "catalogue/data/dberror.h"
+#include "common/errors.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,7 +46,9 @@ FolderLock::FolderLock(const QString& folder, Mode mode)
             return;
     }
     if (fd_ < 0)
-        throw DbError(QStringLiteral("A zárolófájl nem hozható létre: %1").arg(shown(path)));
+        throw DbError(QStringLiteral("A zárolófájl nem hozható létre: %1\n%2")
+                          .arg(shown(path),
+                               WriteFailureText(errno, QString::fromLocal8Bit(strerror(errno)))));
 
     QString refusal;
     if (mode == Mode::Exclusive) {

@@ -1,6 +1,7 @@
 #include "catalogue/data/hungarian.h"
 
 #include "catalogue/data/dberror.h"
+#include "catalogue/data/sqlite.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -93,7 +94,7 @@ void prefixFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 void check(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DbError(sqlite::errorText(db, rc));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "catalogue/data/sqlite.h"
 
+#include <QDir>
 #include <QHash>
+#include <QSet>
 
 namespace schema {
 
@@ -133,6 +135,36 @@ const Looks& looks()
     return l;
 }
 
+// The fields of a table as its CREATE TABLE names them, so that the model
+// stays written down once.
+QStringList modelFields(const TableDef& t)
+{
+    QStringList fields;
+    const qsizetype open = t.createSql.indexOf(QLatin1Char('('));
+    const QString body =
+        t.createSql.mid(open + 1, t.createSql.lastIndexOf(QLatin1Char(')')) - open - 1);
+    int depth = 0;
+    QString part;
+    const auto take = [&] {
+        const QString name = part.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        if (!name.isEmpty() && name != QLatin1String("primary"))
+            fields << name;
+        part.clear();
+    };
+    for (QChar c : body) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0)
+            take();
+        else
+            part += c;
+    }
+    take();
+    return fields;
+}
+
 } // namespace
 
 const QList<DerivedFieldDef>& derivedFields(const QString& table)
@@ -203,6 +235,39 @@ void createAll(sqlite3* db)
         for (const IndexDef& i : t.indexes)
             sqlite::exec(db, createIndexSql(t.name, i));
     }
+}
+
+StructureCheck checkStructure(sqlite3* db)
+{
+    StructureCheck check;
+    for (const TableDef& t : tables()) {
+        sqlite::Statement st(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?1)"));
+        st.bind(1, t.name);
+        QSet<QString> present;
+        while (st.step())
+            present.insert(st.value(0).toString());
+        if (present.isEmpty()) {
+            check.missingTables << t.name;
+            continue;
+        }
+        for (const QString& field : modelFields(t))
+            if (!present.contains(field))
+                check.missingFields << t.name + QLatin1Char('.') + field;
+    }
+    return check;
+}
+
+QStringList oldTableFiles(const QString& folder)
+{
+    QStringList found;
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    for (const TableDef& t : tables()) {
+        const QString wanted = t.name + QStringLiteral(".db");
+        for (const QString& f : files)
+            if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+                found << f;
+    }
+    return found;
 }
 
 QStringList fieldOrder(const QString& table)

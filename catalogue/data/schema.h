@@ -71,6 +71,20 @@ QStringList fieldOrder(const QString& table);
 // Label and format of a field; a field without a special look shows its name.
 FieldLook fieldLook(const QString& table, const QString& field);
 
+// How a store's structure stands against the tables above.
+struct StructureCheck
+{
+    QStringList missingTables; // tables the store lacks
+    QStringList missingFields; // "vk.kinek": fields a table of the store lacks
+    bool current() const { return missingTables.isEmpty() && missingFields.isEmpty(); }
+};
+StructureCheck checkStructure(sqlite3* db);
+
+// The catalogue's table files of the old version in `folder` ("vk.DB" …, names
+// matched without regard to case): a folder that holds them holds an old
+// catalogue, even when it has no store yet.
+QStringList oldTableFiles(const QString& folder);
+
 // "vk.DB" and "VK" both name the table "vk".
 QString normaliseTableName(const QString& name);
 

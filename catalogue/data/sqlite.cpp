@@ -2,37 +2,80 @@
 
 #include <QDate>
 #include <QTime>
+
+#include <optional>
 #include <sqlite3.h>
 
 namespace sqlite {
 
-QString errorText(sqlite3* db, int rc)
+QString describeError(int code, const QString& engineText)
 {
-    const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int ext = db ? sqlite3_extended_errcode(db) : rc;
-    switch (ext) {
+    const QString raw = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
+    const auto said = [&raw](const QString& hungarian) {
+        return hungarian + QLatin1Char('\n') + raw;
+    };
+    // The name after "no such table: " and the like.
+    const auto named = [&raw](QLatin1StringView prefix) -> std::optional<QString> {
+        if (!raw.startsWith(prefix, Qt::CaseInsensitive))
+            return std::nullopt;
+        return raw.mid(prefix.size()).trimmed();
+    };
+    switch (code) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE:
-        return QStringLiteral("Kulcs megsértése: ilyen kulcsú sor már létezik.\n") + raw;
+        return said(QStringLiteral("Kulcs megsértése: ilyen kulcsú sor már létezik."));
     case SQLITE_CONSTRAINT_NOTNULL:
-        return QStringLiteral("A kulcsmező nem maradhat üresen.\n") + raw;
+        return said(QStringLiteral("A kulcsmező nem maradhat üresen."));
     default:
         break;
     }
-    switch (rc & 0xff) {
+    switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("Az adatbázist egy másik program használja.\n") + raw;
+        return said(QStringLiteral("Az adatbázist egy másik program használja."));
     case SQLITE_READONLY:
-        return QStringLiteral("Az adatbázis csak olvasható.\n") + raw;
+        return said(
+            QStringLiteral("Az adatbázis csak olvasható: a fájl vagy a mappája nem írható."));
     case SQLITE_FULL:
-        return QStringLiteral("Betelt a lemez.\n") + raw;
+        return said(QStringLiteral("Betelt a lemez: az adatbázisba nem írható több adat."));
     case SQLITE_NOTADB:
+        return said(QStringLiteral("A fájl nem adatbázis, vagy sérült."));
     case SQLITE_CORRUPT:
-        return QStringLiteral("Az adatbázis fájl sérült vagy nem adatbázis.\n") + raw;
+        return said(QStringLiteral("Az adatbázis fájl sérült vagy nem adatbázis."));
+    case SQLITE_CANTOPEN:
+        return said(QStringLiteral("Az adatbázis fájl nem nyitható meg: a mappa nem létezik, "
+                                   "vagy nincs hozzá jogosultság."));
+    case SQLITE_IOERR:
+        return said(QStringLiteral("Írási vagy olvasási hiba az adatbázis fájlban "
+                                   "(betelt vagy hibás lemez, elérhetetlen hálózati mappa)."));
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return said(QStringLiteral("Nincs jogosultság a művelethez."));
+    case SQLITE_NOMEM:
+        return said(QStringLiteral("Elfogyott a memória."));
+    case SQLITE_TOOBIG:
+        return said(QStringLiteral("Az érték túl nagy az adatbázis számára."));
+    case SQLITE_ERROR:
+        if (const auto table = named(QLatin1StringView("no such table:")))
+            return said(QStringLiteral("Az adatbázisból hiányzik a(z) %1 tábla.").arg(*table));
+        if (const auto field = named(QLatin1StringView("no such column:")))
+            return said(QStringLiteral("Nincs ilyen mező: %1").arg(*field));
+        if (raw.startsWith(QLatin1String("no such collation sequence"), Qt::CaseInsensitive))
+            return said(QStringLiteral("Az adatbázis a program saját rendezését használja, "
+                                       "ezt csak a Zelmo tudja olvasni."));
+        return raw;
     default:
         return raw;
     }
+}
+
+QString errorText(sqlite3* db, int rc)
+{
+    // The extended code tells a duplicate key from an empty one.
+    const int code = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
+                         ? sqlite3_extended_errcode(db)
+                         : rc;
+    return describeError(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
 }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
@@ -210,10 +253,12 @@ void exec(sqlite3* db, const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        QString msg = err ? QString::fromUtf8(err) : errorText(db, rc);
+        const int code = (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
+                             ? sqlite3_extended_errcode(db)
+                             : rc;
+        const QString msg = describeError(code, err ? QString::fromUtf8(err)
+                                                    : QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_free(err);
-        if (rc == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_BUSY)
-            msg = errorText(db, rc);
         throw DbError(msg);
     }
 }

@@ -10,8 +10,14 @@ struct sqlite3_stmt;
 
 namespace sqlite {
 
-// The text of the last error on the connection, with Hungarian words for the
-// failures a user can cause (duplicate key, empty key, locked file).
+// The one place where the engine's failures get words a user can read: a
+// Hungarian line for the common ones (duplicate or empty key, locked, read-only
+// or full store, a file that is not a store, a missing table or field, I/O
+// errors), then the engine's own text on a second line. `code` may be an
+// extended result code; an empty engine text falls back to the code's text.
+QString describeError(int code, const QString& engineText);
+
+// describeError for the last error on the connection.
 QString errorText(sqlite3* db, int rc);
 
 // A prepared statement that finalizes itself.

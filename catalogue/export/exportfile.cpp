@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 
 namespace {
@@ -100,8 +101,10 @@ void Cp1250Writer::flush()
 {
     if (buffer_.isEmpty())
         return;
+    errno = 0;
     if (device_.write(buffer_) != buffer_.size())
-        throw ZelmoError(QStringLiteral("Az írás nem sikerült: %1").arg(device_.errorString()));
+        throw ZelmoError(QStringLiteral("Az írás nem sikerült: %1")
+                             .arg(WriteFailureText(errno, device_.errorString())));
     buffer_.clear();
 }
 
@@ -113,16 +116,20 @@ void SaveExportFile(const QString& path, const std::function<void(QIODevice&)>& 
     QSaveFile file(path);
     // Never fall back to writing over the old file where no temporary file can be made.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ZelmoError(
-            QStringLiteral("A(z) %1 file nem hozható létre: %2").arg(shown, file.errorString()));
+    // Unbuffered: the writer buffers itself, and every refused write then
+    // shows at once instead of in a flush that the commit might not report.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ZelmoError(QStringLiteral("A(z) %1 file nem hozható létre: %2")
+                             .arg(shown, WriteFailureText(errno, file.errorString())));
     try {
         write(file);
     } catch (...) {
         file.cancelWriting();
         throw;
     }
+    errno = 0;
     if (!file.commit())
-        throw ZelmoError(
-            QStringLiteral("A(z) %1 file nem írható: %2").arg(shown, file.errorString()));
+        throw ZelmoError(QStringLiteral("A(z) %1 file nem írható: %2")
+                             .arg(shown, WriteFailureText(errno, file.errorString())));
 }

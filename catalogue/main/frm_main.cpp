@@ -65,7 +65,11 @@ bool Tfrm_Main::FormCreate()
     CheckDataDir(TBeall, AppDataDir);
     try {
         Db1.open(TBeall.DataDir, Database::LockMode::Catalogue);
+        // A store of an older structure would fail at the first list that
+        // shows a field it lacks; the user is sent to the version upgrade.
+        Db1.checkStructure();
     } catch (const DbError& e) {
+        Db1.close();
         ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") + e.message(), this);
         closed_ = true;
         return false;

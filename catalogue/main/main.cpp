@@ -8,20 +8,22 @@ int main(int argc, char** argv)
 {
     RunStartupStep();
     GuardedApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
-    // The desktop shows the program by its desktop entry and window class;
-    // window titles stay exactly the windows' captions.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelmo"));
-    QLocale::setDefault(ProgramLocale());
-    InstallQtTranslation(app);
-    RegisterPlatformFonts();
-    WheelToKeys wheel;
-    app.installEventFilter(&wheel);
+    return RunProgram([&app] {
+        QCoreApplication::setApplicationName(QStringLiteral("Zelmo"));
+        // The desktop shows the program by its desktop entry and window class;
+        // window titles stay exactly the windows' captions.
+        QGuiApplication::setDesktopFileName(QStringLiteral("zelmo"));
+        QLocale::setDefault(ProgramLocale());
+        InstallQtTranslation(app);
+        RegisterPlatformFonts();
+        WheelToKeys wheel;
+        app.installEventFilter(&wheel);
 
-    Tfrm_Main window;
-    if (!window.FormCreate())
-        return 1;
-    InstallQuitSignalHandlers([&window] { window.close(); });
-    window.show();
-    return app.exec();
+        Tfrm_Main window;
+        if (!window.FormCreate())
+            return 1;
+        InstallQuitSignalHandlers([&window] { window.close(); });
+        window.show();
+        return app.exec();
+    });
 }

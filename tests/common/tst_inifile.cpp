@@ -3,9 +3,12 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +66,7 @@ private slots:
     void createsMissingParentFolder();
     void unwritableFileRaisesNamingTheFile();
     void twoObjectsDoNotUndoEachOther();
+    void writeReplacesTheFileWhole();
     void formPositions();
 
 private:
@@ -267,6 +271,29 @@ void TestIniFile::twoObjectsDoNotUndoEachOther()
     second.writeInteger(QStringLiteral("B"), QStringLiteral("y"), 2);
     first.writeInteger(QStringLiteral("A"), QStringLiteral("z"), 3);
     QCOMPARE(readBytes(m_path), QByteArray("[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"));
+}
+
+// The new text goes into a file of its own that takes the old one's place:
+// a second name of the old file still shows the old text, and nothing is left
+// beside it. Rewritten in place, a full disk would cut the user's paths short.
+void TestIniFile::writeReplacesTheFileWhole()
+{
+    IniFile(m_path).writeString(QStringLiteral("Database"), QStringLiteral("Path"),
+                                QStringLiteral("/home/user/my catalogue"));
+    const QByteArray before = readBytes(m_path);
+    const QString second = m_dir.filePath(QStringLiteral("second-name.ini"));
+    QFile::remove(second);
+    QCOMPARE(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(second).constData()),
+             0);
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    IniFile(m_path).writeString(QStringLiteral("Database"), QStringLiteral("Path"),
+                                QStringLiteral("/x"));
+    QCOMPARE(readBytes(second), before);
+    QCOMPARE(
+        IniFile(m_path).readString(QStringLiteral("Database"), QStringLiteral("Path"), QString()),
+        QStringLiteral("/x"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    QFile::remove(second);
 }
 
 void TestIniFile::formPositions()

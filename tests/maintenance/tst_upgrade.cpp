@@ -28,6 +28,9 @@ private Q_SLOTS:
     void onlyMissingFieldsAreAdded();
     void fieldThatCannotBeAddedIsNoSuccess();
     void oldFolderWithoutProgramCatalogue();
+    void emptyStoreBesideOldTablesTakesThem();
+    void storeMissingATable_data();
+    void storeMissingATable();
     void damagedOldFolderLeavesNoStore_data();
     void damagedOldFolderLeavesNoStore();
     void folderWithoutDataIsRefused();
@@ -256,6 +259,89 @@ void TestUpgrade::oldFolderWithoutProgramCatalogue()
     QCOMPARE(fixture::indexes(db, QStringLiteral("programok")),
              fixture::indexes(reference, QStringLiteral("programok")));
     QCOMPARE(fixture::value(db, QStringLiteral("SELECT count(*) FROM programok")), QVariant(0));
+}
+
+// A store that an earlier version made beside the old tables, before they
+// were brought over, holds nothing: the old tables come in after all.
+void TestUpgrade::emptyStoreBesideOldTablesTakesThem()
+{
+    const QString folder = newFolder(QStringLiteral("empty-beside-old"));
+    {
+        Database db;
+        db.open(folder);
+    }
+    fixture::writeOldFolder(folder);
+    fixture::Recorder rec;
+    RunVersionUpgrade(folder, rec.feedback());
+    QCOMPARE(rec.infos, QStringList{QStringLiteral("Verzióváltás kész")});
+    Database db;
+    db.open(folder);
+    Database upgraded;
+    upgraded.open(upgraded_);
+    const QString count = QStringLiteral("SELECT count(*) FROM vk");
+    QVERIFY(fixture::value(upgraded, count).toInt() > 0);
+    QCOMPARE(fixture::value(db, count), fixture::value(upgraded, count));
+    QCOMPARE(fixture::value(db, QStringLiteral("SELECT count(*) FROM felvetel")),
+             fixture::value(upgraded, QStringLiteral("SELECT count(*) FROM felvetel")));
+    db.checkStructure();
+
+    // Once it holds the catalogue, a second run keeps what the store holds.
+    db.exec(QStringLiteral("DELETE FROM felvetel"));
+    db.close();
+    RunVersionUpgrade(folder);
+    db.open(folder);
+    QCOMPARE(fixture::value(db, QStringLiteral("SELECT count(*) FROM felvetel")), QVariant(0));
+}
+
+void TestUpgrade::storeMissingATable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("the cassette types") << "tipus" << false;
+    QTest::newRow("the recordings") << "felvetel" << false;
+    QTest::newRow("the program catalogue, made anew") << "programok" << true;
+}
+
+// "Verzióváltás kész" only for a store with the whole structure; a store that
+// lacks a table of the catalogue's own is named and left as it was.
+void TestUpgrade::storeMissingATable()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, succeeds);
+    const QString folder = newFolder(QStringLiteral("missing-") + table);
+    {
+        Database db;
+        db.open(folder);
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'); DROP INDEX "
+                               "vk_idx_kolcsonadva; "
+                               "ALTER TABLE vk DROP COLUMN kolcsonadva; DROP TABLE ") +
+                table);
+    }
+    const QString file = QDir(folder).filePath(QLatin1String(Database::FileName));
+    const QString before = fixture::dump(file);
+    fixture::Recorder rec;
+    QString message;
+    try {
+        RunVersionUpgrade(folder, rec.feedback());
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (succeeds) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(rec.infos, QStringList{QStringLiteral("Verzióváltás kész")});
+        Database db;
+        db.open(folder);
+        Database reference;
+        reference.open(fresh_);
+        QCOMPARE(fixture::columns(db, table), fixture::columns(reference, table));
+        QCOMPARE(fixture::indexes(db, table), fixture::indexes(reference, table));
+        QCOMPARE(fixture::value(db, QStringLiteral("SELECT kolcsonadva FROM vk")),
+                 QVariant(QStringLiteral("N")));
+    } else {
+        QVERIFY(rec.infos.isEmpty());
+        QVERIFY2(message.contains(QStringLiteral("a(z) %1 tábla").arg(table)), qPrintable(message));
+        QCOMPARE(fixture::dump(file), before);
+    }
 }
 
 void TestUpgrade::damagedOldFolderLeavesNoStore_data()

@@ -2,10 +2,13 @@
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/schema.h"
+#include "catalogue/data/sqlite.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class TestStore : public QObject
 {
@@ -15,6 +18,10 @@ private Q_SLOTS:
     void existingStoreIsKept();
     void unusableFolderRaisesClearError_data();
     void unusableFolderRaisesClearError();
+    void engineErrorsInHungarian_data();
+    void engineErrorsInHungarian();
+    void oldTablesGetNoStoreBesideThem();
+    void olderStructureIsNamed();
     void exclusiveLockExcludesOthers();
     void folderLockRules_data();
     void folderLockRules();
@@ -112,6 +119,135 @@ void TestStore::unusableFolderRaisesClearError()
     QVERIFY(!db.isOpen());
     if (kind == QLatin1String("garbage"))
         QCOMPARE(QFileInfo(folder + QStringLiteral("/zelmo.sqlite")).size(), 4096);
+}
+
+void TestStore::engineErrorsInHungarian_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("hungarian"); // the first line
+    QTest::addColumn<QString>("engine");    // the second line
+    QTest::newRow("no such table") << "drop"
+                                   << "Az adatbázisból hiányzik a(z) vk tábla."
+                                   << "no such table: vk";
+    QTest::newRow("locked") << "lock"
+                            << "Az adatbázist egy másik program használja."
+                            << "database is locked";
+    QTest::newRow("not a database") << "garbage"
+                                    << "A fájl nem adatbázis, vagy sérült."
+                                    << "file is not a database";
+    QTest::newRow("cannot open") << "directory"
+                                 << "Az adatbázis fájl nem nyitható meg: a mappa nem létezik, vagy "
+                                    "nincs hozzá jogosultság."
+                                 << "unable to open database file";
+    QTest::newRow("read-only") << "readonly"
+                               << "Az adatbázis csak olvasható: a fájl vagy a mappája nem írható."
+                               << "attempt to write a readonly database";
+}
+
+// The engine's common failures, brought about for real, reach the user with a
+// Hungarian line first and the engine's own words after it.
+void TestStore::engineErrorsInHungarian()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, hungarian);
+    QFETCH(QString, engine);
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("adat"));
+    const QString file = folder + QStringLiteral("/zelmo.sqlite");
+    QString message;
+    try {
+        if (how == QLatin1String("garbage") || how == QLatin1String("directory")) {
+            QDir().mkpath(how == QLatin1String("directory") ? file : folder);
+            if (how == QLatin1String("garbage")) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4096, 'x'));
+            }
+            Database db;
+            db.open(folder);
+        } else if (how == QLatin1String("readonly")) {
+            {
+                Database db;
+                db.open(folder);
+            }
+            sqlite3* ro = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &ro, SQLITE_OPEN_READONLY,
+                            nullptr);
+            const auto closer = qScopeGuard([ro] { sqlite3_close_v2(ro); });
+            hungarian::registerOn(ro);
+            sqlite::exec(ro, QStringLiteral("INSERT INTO tipus (nev) VALUES ('VHS')"));
+        } else {
+            Database db;
+            db.open(folder);
+            if (how == QLatin1String("drop"))
+                db.exec(QStringLiteral("DROP TABLE vk"));
+            sqlite3* other = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE,
+                            nullptr);
+            const auto closer = qScopeGuard([other] { sqlite3_close_v2(other); });
+            if (how == QLatin1String("lock")) {
+                sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                sqlite3_busy_timeout(db.handle(), 10);
+            }
+            Query q(db, QStringLiteral("UPDATE vk SET hossz = 1"));
+            q.execSql();
+        }
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(hungarian), qPrintable(message));
+    QVERIFY2(lines.indexOf(engine) == lines.indexOf(hungarian) + 1, qPrintable(message));
+}
+
+void TestStore::oldTablesGetNoStoreBesideThem()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    QFile old(folder + QStringLiteral("/VK.DB"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    Database db;
+    try {
+        db.open(folder);
+        QFAIL("a store was made beside old tables");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("VK.DB")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Zelmo_Upd")) &&
+                     e.message().contains(QStringLiteral("Verzióváltás")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/zelmo.sqlite")));
+    QVERIFY(!db.isOpen());
+    // A store that is already there opens as always, old tables or not.
+    QVERIFY(old.remove());
+    db.open(folder);
+    db.close();
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    db.open(folder);
+    db.checkStructure();
+}
+
+void TestStore::olderStructureIsNamed()
+{
+    QTemporaryDir tmp;
+    Database db;
+    db.open(tmp.path());
+    QCOMPARE(schema::checkStructure(db.handle()).missingFields, QStringList());
+    db.exec(QStringLiteral("DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
+                           "ALTER TABLE felvetel DROP COLUMN rendezte; DROP TABLE programok"));
+    const schema::StructureCheck check = schema::checkStructure(db.handle());
+    QCOMPARE(check.missingFields,
+             (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
+    QCOMPARE(check.missingTables, QStringList{QStringLiteral("programok")});
+    try {
+        db.checkStructure();
+        QFAIL("an older structure passed");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("vk.kolcsonadva")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Zelmo_Upd")), qPrintable(e.message()));
+    }
 }
 
 void TestStore::exclusiveLockExcludesOthers()

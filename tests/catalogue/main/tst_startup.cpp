@@ -1,6 +1,8 @@
 #include "catalogue/main/frm_logo.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/ui/settings.h"
+#include "common/application.h"
+#include "common/errors.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -20,6 +22,10 @@ private Q_SLOTS:
     void cleanup();
     void freshStartCreatesStoreAndWritesSettings();
     void unopenableFolderEndsWithoutTouchingSettings();
+    void olderStoreEndsWithTheWayToUpgrade_data();
+    void olderStoreEndsWithTheWayToUpgrade();
+    void oldTablesWithoutStoreAreNotHidden();
+    void noExceptionLeavesTheProgram();
     void listsFollowTheCurrentCassette();
     void hintsGoToPanelOne();
     void fullScreenStartUsesTheWorkArea();
@@ -97,6 +103,82 @@ void TestStartup::unopenableFolderEndsWithoutTouchingSettings()
     QVERIFY(boxes_.first().text.startsWith(QStringLiteral("Adatbázis megnyitása sikertelen")));
     QVERIFY(iniFile.open(QIODevice::ReadOnly));
     QCOMPARE(iniFile.readAll(), before);
+}
+
+void TestStartup::olderStoreEndsWithTheWayToUpgrade_data()
+{
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no kolcsonadva")
+        << "DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva"
+        << "vk.kolcsonadva";
+    QTest::newRow("no tipus_nev")
+        << "DROP INDEX vk_idx_tipus_nev; ALTER TABLE vk DROP COLUMN tipus_nev"
+        << "vk.tipus_nev";
+    QTest::newRow("no dat_kolcs") << "ALTER TABLE vk DROP COLUMN dat_kolcs"
+                                  << "vk.dat_kolcs";
+    QTest::newRow("no kinek") << "ALTER TABLE vk DROP COLUMN kinek"
+                              << "vk.kinek";
+    QTest::newRow("a recording field missing") << "ALTER TABLE felvetel DROP COLUMN rendezte"
+                                               << "felvetel.rendezte";
+}
+
+// A store without the newer fields used to abort the program from the first
+// list; now it ends with a message that says how to upgrade the folder.
+void TestStartup::olderStoreEndsWithTheWayToUpgrade()
+{
+    QFETCH(QString, drop);
+    QFETCH(QString, field);
+    const QString folder = AppDataDir + QStringLiteral("/Data");
+    {
+        Database db;
+        db.open(folder);
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'); ") + drop);
+    }
+    {
+        Tfrm_Main w;
+        QVERIFY(!w.FormCreate());
+        QVERIFY(!w.Db1.isOpen());
+        w.close();
+    }
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_.first().caption, QStringLiteral("Hiba"));
+    const QString text = boxes_.first().text;
+    QVERIFY2(text.contains(field) && text.contains(QStringLiteral("Zelmo_Upd")) &&
+                 text.contains(QStringLiteral("„Verzióváltás”")),
+             qPrintable(text));
+    QVERIFY(!QFile::exists(IniFileName)); // ended before anything was written
+    Database again;                       // and the folder is free again
+    again.open(folder, Database::LockMode::Catalogue);
+}
+
+void TestStartup::oldTablesWithoutStoreAreNotHidden()
+{
+    const QString folder = AppDataDir + QStringLiteral("/Data");
+    QDir().mkpath(folder);
+    for (const char* name : {"vk.DB", "felvetel.DB"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    {
+        Tfrm_Main w;
+        QVERIFY(!w.FormCreate());
+        w.close();
+    }
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_.first().text.contains(QStringLiteral("Zelmo_Upd")),
+             qPrintable(boxes_.first().text));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/zelmo.sqlite")));
+}
+
+void TestStartup::noExceptionLeavesTheProgram()
+{
+    QCOMPARE(RunProgram([] { return 0; }), 0);
+    QCOMPARE(
+        RunProgram([]() -> int { throw ZelmoError(QStringLiteral("Nincs ilyen mező: kinek")); }),
+        1);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_.first().text, QStringLiteral("Nincs ilyen mező: kinek"));
 }
 
 void TestStartup::listsFollowTheCurrentCassette()

@@ -1,0 +1,361 @@
+#include "../support/childprocess.h"
+
+#include "catalogue/data/database.h"
+#include "catalogue/data/operations.h"
+#include "catalogue/data/sqlite.h"
+#include "catalogue/data/table.h"
+#include "catalogue/editors/recordeditors_logic.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <poll.h>
+#include <sqlite3.h>
+
+// Edits of the catalogue applied through the data layer by a child process
+// that is killed at random points; after every kill the store must hold every
+// edit the child had seen committed, no half of one, and open again at once.
+namespace {
+
+struct Cassette
+{
+    int hossz = 0;
+    bool lent = false;
+    QString kinek;
+    QList<QPair<QString, int>> recordings; // title and length, in track order
+};
+using Model = QMap<int, Cassette>;
+
+enum class Kind
+{
+    NewCassette,
+    NewRecording,
+    DeleteRecording,
+    Lend,
+    Length,
+};
+
+struct Edit
+{
+    Kind kind = Kind::NewCassette;
+    int cassette = 0;
+    int track = 0;  // 1-based
+    int number = 0; // length, or the new cassette's number
+    QString text;
+};
+
+// The i-th edit of the stream, drawn from i alone and the catalogue as it
+// stands, so that the child and the checker agree on it.
+Edit choose(quint64 seed, int i, const Model& m)
+{
+    QRandomGenerator rng(quint32(seed * 1000003u + quint64(i)));
+    Edit e;
+    e.text = QStringLiteral("e%1 Ő").arg(i);
+    const int roll = rng.bounded(100);
+    QList<int> numbers = m.keys();
+    if (numbers.isEmpty() || roll < 12 || (numbers.size() < 3 && roll < 40)) {
+        e.kind = Kind::NewCassette;
+        e.cassette = numbers.isEmpty() ? 1 : numbers.last() + 1;
+        e.number = 60 + 30 * rng.bounded(7);
+        return e;
+    }
+    e.cassette = numbers.at(rng.bounded(int(numbers.size())));
+    const Cassette& c = m.value(e.cassette);
+    if (roll < 55 || (roll < 75 && c.recordings.isEmpty())) {
+        e.kind = Kind::NewRecording;
+        e.number = 5 + rng.bounded(40);
+    } else if (roll < 75) {
+        e.kind = Kind::DeleteRecording;
+        e.track = 1 + rng.bounded(int(c.recordings.size()));
+    } else if (roll < 87) {
+        e.kind = Kind::Lend;
+    } else {
+        e.kind = Kind::Length;
+        e.number = 60 + 30 * rng.bounded(7);
+    }
+    return e;
+}
+
+void applyToModel(const Edit& e, Model& m)
+{
+    switch (e.kind) {
+    case Kind::NewCassette:
+        m[e.cassette].hossz = e.number;
+        break;
+    case Kind::NewRecording:
+        m[e.cassette].recordings.append({e.text, e.number});
+        break;
+    case Kind::DeleteRecording:
+        m[e.cassette].recordings.removeAt(e.track - 1);
+        break;
+    case Kind::Lend: {
+        Cassette& c = m[e.cassette];
+        c.lent = !c.lent;
+        c.kinek = c.lent ? e.text : QString();
+        break;
+    }
+    case Kind::Length:
+        m[e.cassette].hossz = e.number;
+        break;
+    }
+}
+
+// The edit as the windows make it: the editors' OK, the main window's delete
+// and lending.
+void applyToStore(const Edit& e, Database& db, Table& tblVK, Table& tblFelvetel)
+{
+    switch (e.kind) {
+    case Kind::NewCassette: {
+        catalogue::StartNewCassette(tblVK);
+        catalogue::PostCassette(tblVK, {e.number, e.text, QStringLiteral("VHS")});
+        break;
+    }
+    case Kind::NewRecording: {
+        catalogue::StartNewRecording(tblFelvetel, e.cassette);
+        catalogue::RecordingInput in;
+        in.cim = e.text;
+        in.hossz = e.number;
+        in.start = QTime(0, 0);
+        in.end = QTime(0, e.number);
+        in.quality = QStringLiteral("jó");
+        in.genre = QStringLiteral("film");
+        catalogue::PostRecording(tblFelvetel, in);
+        break;
+    }
+    case Kind::DeleteRecording:
+        catalogue::DeleteRecording(db, e.cassette, e.track);
+        break;
+    case Kind::Lend: {
+        if (!tblVK.locate(QStringLiteral("vk"), e.cassette))
+            throw DbError(QStringLiteral("no cassette %1").arg(e.cassette));
+        const bool lent =
+            tblVK.value(QStringLiteral("kolcsonadva")).toString() == QLatin1String("I");
+        tblVK.edit();
+        tblVK.setValue(QStringLiteral("kolcsonadva"),
+                       lent ? QStringLiteral("N") : QStringLiteral("I"));
+        tblVK.setValue(QStringLiteral("kinek"), lent ? QVariant() : QVariant(e.text));
+        tblVK.setValue(QStringLiteral("dat_kolcs"),
+                       lent ? QVariant() : QVariant(QDate(2026, 12, 13)));
+        catalogue::PostOrCancel(tblVK);
+        break;
+    }
+    case Kind::Length: {
+        if (!tblVK.locate(QStringLiteral("vk"), e.cassette))
+            throw DbError(QStringLiteral("no cassette %1").arg(e.cassette));
+        tblVK.edit();
+        catalogue::PostCassette(tblVK,
+                                {e.number, tblVK.value(QStringLiteral("megjegyzes")).toString(),
+                                 QStringLiteral("VHS")});
+        break;
+    }
+    }
+}
+
+// The catalogue as text, from the model or from the store, to compare whole.
+QString canon(const Model& m)
+{
+    QString s;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        int sum = 0;
+        for (const auto& r : it->recordings)
+            sum += r.second;
+        s += QStringLiteral("%1|%2|%3|%4|%5\n")
+                 .arg(it.key())
+                 .arg(it->hossz)
+                 .arg(it->hossz - sum)
+                 .arg(it->lent ? QStringLiteral("I") : QStringLiteral("N"), it->kinek);
+        for (int t = 0; t < it->recordings.size(); ++t)
+            s += QStringLiteral("  %1|%2|%3\n")
+                     .arg(t + 1)
+                     .arg(it->recordings.at(t).first)
+                     .arg(it->recordings.at(t).second);
+    }
+    return s;
+}
+
+QString canon(Database& db)
+{
+    QMap<int, QString> recordings;
+    {
+        sqlite::Statement st(
+            db.handle(),
+            QStringLiteral("SELECT vk, felvetel, cim, hossz FROM felvetel ORDER BY vk, felvetel"));
+        while (st.step())
+            recordings[st.value(0).toInt()] += QStringLiteral("  %1|%2|%3\n")
+                                                   .arg(st.value(1).toInt())
+                                                   .arg(st.value(2).toString())
+                                                   .arg(st.value(3).toInt());
+    }
+    QString s;
+    sqlite::Statement st(
+        db.handle(),
+        QStringLiteral("SELECT vk, hossz, szabad, kolcsonadva, kinek FROM vk ORDER BY vk"));
+    while (st.step()) {
+        s += QStringLiteral("%1|%2|%3|%4|%5\n")
+                 .arg(st.value(0).toInt())
+                 .arg(st.value(1).toInt())
+                 .arg(st.value(2).toInt())
+                 .arg(st.value(3).toString(), st.value(4).toString());
+        s += recordings.take(st.value(0).toInt());
+    }
+    for (const QString& orphans : recordings)
+        s += QStringLiteral("without a cassette: ") + orphans;
+    return s;
+}
+
+// What must hold whatever the history: free tape follows the recordings,
+// tracks are 1..n, and the engine finds the file sound.
+QString invariantsBroken(Database& db)
+{
+    {
+        sqlite::Statement st(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+        st.step();
+        if (st.value(0).toString() != QLatin1String("ok"))
+            return QStringLiteral("integrity_check: ") + st.value(0).toString();
+    }
+    {
+        sqlite::Statement st(
+            db.handle(),
+            QStringLiteral("SELECT vk.vk, vk.szabad, vk.hossz - coalesce((SELECT sum(hossz) "
+                           "FROM felvetel WHERE felvetel.vk = vk.vk), 0) FROM vk "
+                           "WHERE vk.szabad IS NOT vk.hossz - coalesce((SELECT sum(hossz) "
+                           "FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
+        if (st.step())
+            return QStringLiteral("cassette %1: free tape %2 instead of %3")
+                .arg(st.value(0).toInt())
+                .arg(st.value(1).toInt())
+                .arg(st.value(2).toInt());
+    }
+    sqlite::Statement st(db.handle(),
+                         QStringLiteral("SELECT vk, count(*), min(felvetel), max(felvetel) "
+                                        "FROM felvetel GROUP BY vk"));
+    while (st.step())
+        if (st.value(2).toInt() != 1 || st.value(3).toInt() != st.value(1).toInt())
+            return QStringLiteral("cassette %1: tracks %2..%3 for %4 recordings")
+                .arg(st.value(0).toInt())
+                .arg(st.value(2).toInt())
+                .arg(st.value(3).toInt())
+                .arg(st.value(1).toInt());
+    return QString();
+}
+
+// Reads the child's reports until it says it has opened the store (or a
+// second has passed); what was read is handed back.
+QByteArray readUntilReady(int fd)
+{
+    QByteArray read;
+    QElapsedTimer waited;
+    waited.start();
+    while (!read.contains("ready\n") && waited.elapsed() < 1000) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 50) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        read.append(buf, n);
+    }
+    return read;
+}
+
+} // namespace
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void killedAtRandomPointsLosesNothingCommitted();
+};
+
+void TestCrash::killedAtRandomPointsLosesNothingCommitted()
+{
+    // A kill loses nothing the system has been handed, synced or not: memory
+    // is as good a disk as any here, and keeps the run quick on a busy machine.
+    const bool memory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir tmp(memory ? QStringLiteral("/dev/shm/zelmo-crash-XXXXXX") : QString());
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("Data"));
+    {
+        Database db;
+        db.open(folder);
+    }
+    const quint64 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %llu", static_cast<unsigned long long>(seed));
+    QRandomGenerator delays(quint32(seed ^ 0x5a5a5a5a));
+
+    constexpr int Kills = 220;
+    Model model;
+    int next = 0; // the first edit the next child makes
+    int unreported = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < Kills; ++round) {
+        child::Process p = child::start([&](int fd) {
+            Database db;
+            db.open(folder, Database::LockMode::Catalogue);
+            Table tblVK(db, QStringLiteral("vk.DB"));
+            tblVK.open();
+            Table tblFelvetel(db, QStringLiteral("felvetel.DB"));
+            tblFelvetel.open();
+            child::report(fd, QByteArrayLiteral("ready"));
+            Model mine = model;
+            for (int i = next;; ++i) {
+                const Edit e = choose(seed, i, mine);
+                applyToStore(e, db, tblVK, tblFelvetel);
+                applyToModel(e, mine);
+                child::report(fd, QByteArray::number(i));
+            }
+        });
+        QVERIFY(p.pid > 0);
+        // Most kills fall among the edits, however long the start takes on a
+        // busy machine; some fall into the start itself.
+        QByteArray early;
+        if (round % 8 != 0)
+            early = readUntilReady(p.reports);
+        QThread::usleep(unsigned(delays.bounded(8000)));
+        child::kill(p);
+        QList<QByteArray> lines = (early + child::readAll(p)).split('\n');
+        lines.removeAll(QByteArrayLiteral("ready"));
+        const int status = child::wait(p);
+        QVERIFY2(WIFSIGNALED(status), lines.join(' ').constData());
+
+        int reported = next - 1;
+        for (const QByteArray& line : lines) {
+            if (line.isEmpty())
+                continue;
+            bool ok = false;
+            const int i = line.toInt(&ok);
+            QVERIFY2(ok && i == reported + 1, line.constData());
+            reported = i;
+        }
+        for (; next <= reported; ++next)
+            applyToModel(choose(seed, next, model), model);
+
+        // The next start must not be held up by the killed one.
+        Database db;
+        db.open(folder, Database::LockMode::Catalogue);
+        const QString broken = invariantsBroken(db);
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + broken));
+        const QString stored = canon(db);
+        if (stored != canon(model)) {
+            // Killed after the commit and before the report: that edit is there whole.
+            Model after = model;
+            applyToModel(choose(seed, next, after), after);
+            QCOMPARE(stored, canon(after));
+            model = after;
+            ++next;
+            ++unreported;
+        }
+    }
+    qInfo("%d kills, %d edits committed (%d of them unreported), %lld ms", Kills, next, unreported,
+          static_cast<long long>(clock.elapsed()));
+    QVERIFY(next > Kills / 2); // the kills fell among the edits, not only before them
+}
+
+QTEST_APPLESS_MAIN(TestCrash)
+#include "tst_crash.moc"
