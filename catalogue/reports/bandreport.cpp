@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QTime>
 
+#include <array>
+
 #include <cmath>
 
 namespace report {
@@ -252,6 +254,39 @@ struct Painter::Fonts
     {
         QFont font;
         QFontMetricsF metrics;
+        std::array<float, 0x250> latin; // advances of single characters, -1 not yet known
+        QHash<QString, qreal> advances; // of short texts: numbers, times, names that repeat
+
+        Entry(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) { latin.fill(-1); }
+
+        // The sum of the characters' own advances: the text's width without
+        // kerning, enough to tell that a text fits.
+        qreal charSum(const QString& text)
+        {
+            qreal sum = 0;
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u < latin.size()) {
+                    if (latin[u] < 0)
+                        latin[u] = float(metrics.horizontalAdvance(c));
+                    sum += latin[u];
+                } else {
+                    sum += metrics.horizontalAdvance(c);
+                }
+            }
+            return sum;
+        }
+        qreal advance(const QString& text)
+        {
+            if (text.size() > 16)
+                return metrics.horizontalAdvance(text);
+            auto it = advances.constFind(text);
+            if (it != advances.constEnd())
+                return *it;
+            if (advances.size() > 20000)
+                advances.clear();
+            return *advances.insert(text, metrics.horizontalAdvance(text));
+        }
     };
     const QPaintDevice* device = nullptr;
     QHash<const Element*, Entry*> entries;
@@ -265,13 +300,11 @@ struct Painter::Fonts
         entries.clear();
         device = d;
     }
-    const Entry& of(const Element& e)
+    Entry& of(const Element& e)
     {
         auto it = entries.find(&e);
-        if (it == entries.end()) {
-            const QFont f = qfont(e.font);
-            it = entries.insert(&e, new Entry{f, QFontMetricsF(f, const_cast<QPaintDevice*>(device))});
-        }
+        if (it == entries.end())
+            it = entries.insert(&e, new Entry(qfont(e.font), const_cast<QPaintDevice*>(device)));
         return **it;
     }
 };
@@ -329,29 +362,41 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
     }
     if (text.isEmpty())
         return;
-    const Fonts::Entry& f = fonts_->of(e);
-    p.setFont(f.font);
-    p.setPen(Qt::black);
-    if (e.wordWrap || e.stretch) {
-        const double h = e.stretch ? e.height + growth : e.height;
-        const QRectF r(x, y, e.width * dpmm_, h * dpmm_);
-        if (e.stretch) {
-            p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
-        } else {
-            p.save();
-            p.setClipRect(r);
-            p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
-            p.restore();
-        }
-        return;
-    }
-    QString line = OneLine(text);
-    double advance = f.metrics.horizontalAdvance(line);
+    Fonts::Entry& f = fonts_->of(e);
     // Whatever lies beyond the page's usable width is cut at its edge.
     const double room = layout_.definition().pageWidth() - e.left;
     if (room <= 0)
         return;
     const double maxWidth = (e.autoSize ? room : std::min(e.width, room)) * dpmm_;
+    // Changing the painter's font costs more than comparing.
+    if (&f != currentFont_) {
+        p.setFont(f.font);
+        currentFont_ = &f;
+    }
+    if (e.wordWrap || e.stretch) {
+        // A stretching text that did not grow and fits on its line is drawn as one line.
+        const bool oneLine = e.stretch && growth <= 0 && !text.contains(u'\n') && f.charSum(text) <= maxWidth;
+        if (!oneLine) {
+            const double h = e.stretch ? e.height + growth : e.height;
+            const QRectF r(x, y, e.width * dpmm_, h * dpmm_);
+            if (e.stretch) {
+                p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
+            } else {
+                p.save();
+                p.setClipRect(r);
+                p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
+                p.restore();
+                currentFont_ = nullptr;
+            }
+            return;
+        }
+    }
+    QString line = OneLine(text);
+    const bool leftAligned = e.autoSize || !(e.alignment & (Qt::AlignRight | Qt::AlignHCenter));
+    double advance = 0;
+    // A left-aligned text needs its exact width only when it may not fit.
+    if (!leftAligned || f.charSum(line) > maxWidth)
+        advance = f.advance(line);
     if (advance > maxWidth) {
         // Cut at the element's edge: keep the characters that fit whole.
         qsizetype lo = 0, hi = line.size();
@@ -393,6 +438,7 @@ void Painter::paintBand(QPainter& p, const Band& band, int row, double top, doub
             p.drawLine(QPointF(0, top * dpmm_), QPointF(w, top * dpmm_));
         if (band.frame & FrameBottom)
             p.drawLine(QPointF(0, (top + height) * dpmm_), QPointF(w, (top + height) * dpmm_));
+        p.setPen(Qt::black);
     }
     Row values;
     if (row >= 0)
@@ -408,6 +454,8 @@ void Painter::paintBand(QPainter& p, const Band& band, int row, double top, doub
 void Painter::paintPage(QPainter& p, int index)
 {
     fonts_->reset(p.device());
+    currentFont_ = nullptr;
+    p.setPen(Qt::black);
     dpmm_ = p.device()->logicalDpiX() / MmPerInch;
     const Definition& d = layout_.definition();
     const int pageNumber = index + 1;

@@ -174,6 +174,7 @@ private:
     QDateTime started_;
     QString dateTimeText_;
     Fonts* fonts_;
+    const void* currentFont_ = nullptr; // the font the painter holds
     double dpmm_ = 1; // device pixels per millimetre
     QList<int> headerFields_, groupFields_, detailFields_, footerFields_;
 };

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void gridPrintLeavesTheCurrentRow();
 
     void bandThatDoesNotFitMovesWhole();
+    void progressAndCancel();
     void stretchingPerformersMakeTheBandTaller();
 
     void listPrintWithoutPrinterOffersPdf_data();
@@ -409,6 +410,46 @@ void TestReports::bandThatDoesNotFitMovesWhole()
     QVERIFY(!pdfText(path, 1).contains(QStringLiteral("sor 6")));
     QVERIFY(pdfText(path, 2).contains(QStringLiteral("sor 6")));
     QVERIFY(QRegularExpression(QStringLiteral("sor 6[\\s\\S]*sor 7")).match(pdfText(path, 2)).hasMatch());
+}
+
+void TestReports::progressAndCancel()
+{
+    // Progress climbs to its end; a cancelled file leaves nothing behind,
+    // not even the file it was to replace.
+    Query rows(db_, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
+    rows.open();
+    report::Definition d;
+    d.detail.height = 5;
+    d.detail.elements << report::DataField(QStringLiteral("cim"), 0, 0, 50, 0);
+    const QString path = pdfPath(QStringLiteral("progress.pdf"));
+    {
+        report::Layout layout(d, rows);
+        QList<int> seen;
+        int total = 0;
+        QVERIFY(report::WritePdf(layout, path, [&](int done, int all) {
+            seen << done;
+            total = all;
+            return true;
+        }));
+        QVERIFY(seen.size() > 2);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        QCOMPARE(seen.last(), total);
+        QCOMPARE(pdfPages(path), 37); // 55 bands of 5 mm on each 277 mm page
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    for (int stopAt : {0, 3000}) { // while laying out, while painting
+        report::Layout layout(d, rows);
+        QVERIFY(!report::WritePdf(layout, path, [&](int done, int) { return done < stopAt; }));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    }
 }
 
 void TestReports::stretchingPerformersMakeTheBandTaller()
