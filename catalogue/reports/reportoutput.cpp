@@ -97,6 +97,16 @@ bool isPreviewPainting(QPrinter* printer)
     return printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
 }
 
+// The installed printer a report goes to: the one named when it is installed,
+// else the system's default, else the first one listed.
+QString chosenPrinter(const QStringList& printers, const QString& name)
+{
+    if (!name.isEmpty() && printers.contains(name))
+        return name;
+    const QString current = CurrentPrinterName();
+    return printers.contains(current) ? current : printers.value(0);
+}
+
 } // namespace
 
 void SetupPrinter(QPrinter& printer, const Layout& layout)
@@ -216,8 +226,7 @@ void PrintReport(Layout& layout, const QString& printerName, QWidget* parent)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty() && printers.contains(printerName))
-        printer.setPrinterName(printerName);
+    printer.setPrinterName(chosenPrinter(printers, printerName));
     SetupPrinter(printer, layout);
     ProgressWindow window(parent);
     PaintReport(layout, printer, window.progress());
@@ -229,8 +238,8 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
     const QStringList printers = InstalledPrinterNames();
     if (printers.isEmpty())
         printer.setOutputFormat(QPrinter::PdfFormat);
-    else if (!printerName.isEmpty() && printers.contains(printerName))
-        printer.setPrinterName(printerName);
+    else
+        printer.setPrinterName(chosenPrinter(printers, printerName));
     SetupPrinter(printer, layout);
 
     // Enough pages for the first look; the rest follows while the preview is open.
