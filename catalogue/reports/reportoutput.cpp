@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 
@@ -141,8 +142,14 @@ bool PaintReport(Layout& layout, QPrinter& printer, const Progress& progress)
         if (i > 0)
             printer.newPage();
         pages.paintPage(painter, i);
+        if (preview) {
+            // The preview's pages are counted alone; it cannot stop halfway.
+            if (progress)
+                progress(i + 1, count);
+            continue;
+        }
         // The bar's second half is the painting.
-        if (!preview && progress && !progress(total + int(qint64(total) * (i + 1) / count), total * 2)) {
+        if (progress && !progress(total + int(qint64(total) * (i + 1) / count), total * 2)) {
             printer.abort();
             painter.end();
             return false;
@@ -253,14 +260,33 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
     dialog.setWindowTitle(QStringLiteral("Nyomtatási kép - %1").arg(layout.definition().title));
     dialog.resize(1000, 760);
     auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&layout, &dialog](QPrinter* p) {
-        ProgressWindow window(&dialog);
-        PaintReport(layout, *p, window.progress());
+    QLabel* status = nullptr;
+    QProgressBar* bar = nullptr;
+    bool painting = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+        painting = true;
+        const auto done = qScopeGuard([&] { painting = false; });
+        if (!isPreviewPainting(p)) {
+            ProgressWindow window(&dialog);
+            PaintReport(layout, *p, window.progress());
+            return;
+        }
+        // Thousands of pages take a while to show: the window keeps painting
+        // and tells how far it is, but takes no input until they are in.
+        QElapsedTimer tick;
+        tick.start();
+        PaintReport(layout, *p, [&](int page, int pages) {
+            if (tick.elapsed() < 100)
+                return true;
+            tick.restart();
+            if (status)
+                status->setText(QStringLiteral("Oldalak: %1 / %2").arg(page).arg(pages));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        });
     });
 
     QTimer more;
-    QLabel* status = nullptr;
-    QProgressBar* bar = nullptr;
     if (!layout.done()) {
         if (auto* toolBar = dialog.findChild<QToolBar*>()) {
             toolBar->addSeparator();
@@ -275,6 +301,9 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
         }
         more.setInterval(0);
         QObject::connect(&more, &QTimer::timeout, &dialog, [&] {
+            // Printing from the preview lays the rest out itself.
+            if (painting)
+                return;
             QElapsedTimer slice;
             slice.start();
             while (!layout.done() && slice.elapsed() < 30)
@@ -284,8 +313,6 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
             if (!layout.done())
                 return;
             more.stop();
-            if (status)
-                status->setText(QStringLiteral("%1 oldal").arg(layout.pageCount()));
             if (bar)
                 bar->hide();
             if (preview) {
@@ -293,6 +320,8 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
                 preview->updatePreview();
                 QApplication::restoreOverrideCursor();
             }
+            if (status)
+                status->setText(QStringLiteral("%1 oldal").arg(layout.pageCount()));
         });
         more.start();
     }
