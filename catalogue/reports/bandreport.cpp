@@ -194,7 +194,8 @@ void Layout::newPage()
 
 bool Layout::layOutMore(int rowCount)
 {
-    const double body = def_.pageHeight() - def_.pageHeader.height - def_.pageFooter.height;
+    // A hair of room so that bands that fill the page exactly stay on it.
+    const double body = def_.pageHeight() - def_.pageHeader.height - def_.pageFooter.height + 1e-6;
     for (int k = 0; k < rowCount && !done_; ++k) {
         const int row = nextRow_;
         if (!rows_.hasRow(row)) {

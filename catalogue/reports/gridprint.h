@@ -50,6 +50,9 @@ class TqrGridPrint
 public:
     TqrGridPrint(DataSet& rows, const QList<GridPrintColumn>& columns, int gridWidth, bool portrait,
                  const QString& title, int fontSize, const QString& subtitle);
+    // The layout refers to the definition: neither may move.
+    TqrGridPrint(const TqrGridPrint&) = delete;
+    TqrGridPrint& operator=(const TqrGridPrint&) = delete;
 
     report::Definition definition;
     report::Layout& layout() { return *layout_; }
