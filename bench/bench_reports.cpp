@@ -45,14 +45,16 @@ long peakKb()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    qputenv("QT_QPA_PLATFORM",
+            qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication app(argc, argv);
     RegisterPlatformFonts();
     // The preview works the same with or without printers; without, it needs none.
     SetPrinterListOverride(PrinterListOverride{});
     const BenchOptions options = ParseBenchOptions(app.arguments(), 3);
     QTemporaryDir tmp;
-    const QString folder = options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
+    const QString folder =
+        options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
     Database db;
     OpenLargeCatalogue(db, folder);
     const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
@@ -62,37 +64,44 @@ int main(int argc, char** argv)
     int pages = 0;
     int rows = 0;
     std::vector<qint64> cpuNs;
-    const double detailedMs = MedianMs(options.runs, [&](int) {
-        const std::clock_t cpu = std::clock();
-        TqrLista2 report(db);
-        report.setCassette(-1);
-        report.open();
-        report::WritePdf(report.layout(), pdf);
-        pages = report.layout().pageCount();
-        rows = report.Qry.recordCount();
-        report.close();
-        cpuNs.push_back(qint64(double(std::clock() - cpu) / CLOCKS_PER_SEC * 1e9));
-    }, {}, 0);
+    const double detailedMs = MedianMs(
+        options.runs,
+        [&](int) {
+            const std::clock_t cpu = std::clock();
+            TqrLista2 report(db);
+            report.setCassette(-1);
+            report.open();
+            report::WritePdf(report.layout(), pdf);
+            pages = report.layout().pageCount();
+            rows = report.Qry.recordCount();
+            report.close();
+            cpuNs.push_back(qint64(double(std::clock() - cpu) / CLOCKS_PER_SEC * 1e9));
+        },
+        {}, 0);
     const long detailedPeak = peakKb();
     std::printf("detailed list: %d rows, %d pages, %.1f MB of PDF\n", rows, pages,
                 double(QFileInfo(pdf).size()) / 1e6);
     ReportFigure("detailed list of every recording to PDF", detailedMs);
-    std::printf("%-62s %9.1f pages/s   >= 200  %s\n", "  pages per second", pages / (detailedMs / 1000.0),
+    std::printf("%-62s %9.1f pages/s   >= 200  %s\n", "  pages per second",
+                pages / (detailedMs / 1000.0),
                 pages / (detailedMs / 1000.0) >= 200 ? "PASS" : "FAIL");
     // The machine is shared: the processor time tells what the report costs.
     const double cpuMs = MedianMs(cpuNs);
     std::printf("%-62s %9.3f ms\n", "  processor time of the same", cpuMs);
     std::printf("%-62s %9.1f pages/s\n", "  pages per processor second", pages / (cpuMs / 1000.0));
-    std::printf("%-62s %9.1f MB       < 300  %s\n", "  peak memory of the process so far", detailedPeak / 1024.0,
-                detailedPeak / 1024.0 < 300 ? "PASS" : "FAIL");
+    std::printf("%-62s %9.1f MB       < 300  %s\n", "  peak memory of the process so far",
+                detailedPeak / 1024.0, detailedPeak / 1024.0 < 300 ? "PASS" : "FAIL");
 
     // The same laid out only, to tell the layout from the painting.
-    ReportFigure("  of which laying out alone", MedianMs(options.runs, [&](int) {
-        TqrLista2 report(db);
-        report.open();
-        report.layout().layOutAll();
-        report.close();
-    }, {}, 0));
+    ReportFigure("  of which laying out alone", MedianMs(
+                                                    options.runs,
+                                                    [&](int) {
+                                                        TqrLista2 report(db);
+                                                        report.open();
+                                                        report.layout().layOutAll();
+                                                        report.close();
+                                                    },
+                                                    {}, 0));
 
     // The grid print of every cassette, as the main window's cassette list.
     {
@@ -100,20 +109,24 @@ int main(int argc, char** argv)
         vk.open();
         TThemeDBGrid grid;
         DataSetModel model(&vk);
-        model.setColumns({QStringLiteral("vk"), QStringLiteral("azonosito"), QStringLiteral("hossz"),
-                          QStringLiteral("szabad"), QStringLiteral("tipus_nev"), QStringLiteral("kolcsonadva"),
+        model.setColumns({QStringLiteral("vk"), QStringLiteral("azonosito"),
+                          QStringLiteral("hossz"), QStringLiteral("szabad"),
+                          QStringLiteral("tipus_nev"), QStringLiteral("kolcsonadva"),
                           QStringLiteral("kinek"), QStringLiteral("megjegyzes")});
         grid.setModel(&model);
         grid.resize(1000, 600);
         for (int c = 0; c < model.columnCount(); ++c)
             grid.setColumnWidth(c, 110);
         int gridPages = 0;
-        const double gridMs = MedianMs(options.runs, [&](int) {
-            TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(), false,
-                                QStringLiteral("Kazetták"), 9, QString());
-            report::WritePdf(report.layout(), pdf);
-            gridPages = report.layout().pageCount();
-        }, {}, 0);
+        const double gridMs = MedianMs(
+            options.runs,
+            [&](int) {
+                TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(),
+                                    false, QStringLiteral("Kazetták"), 9, QString());
+                report::WritePdf(report.layout(), pdf);
+                gridPages = report.layout().pageCount();
+            },
+            {}, 0);
         std::printf("\ngrid print: %d cassettes, %d pages\n", vk.recordCount(), gridPages);
         ReportFigure("grid print of every cassette to PDF", gridMs);
         std::printf("%-62s %9.1f pages/s\n", "  pages per second", gridPages / (gridMs / 1000.0));
@@ -150,7 +163,8 @@ int main(int argc, char** argv)
         allNs.push_back(all);
     }
     std::printf("\n");
-    ReportFigure("preview of the detailed list until its first page is shown", MedianMs(firstNs), 1000);
+    ReportFigure("preview of the detailed list until its first page is shown", MedianMs(firstNs),
+                 1000);
     ReportFigure("  until every page is in the preview", MedianMs(allNs));
     std::printf("%-62s %9.1f MB\n", "peak memory of the process at the end", peakKb() / 1024.0);
     return 0;

@@ -26,4 +26,7 @@ QString CurrentPrinterName()
     return QPrinterInfo::defaultPrinterName();
 }
 
-void SetPrinterListOverride(std::optional<PrinterListOverride> list) { overrideList() = std::move(list); }
+void SetPrinterListOverride(std::optional<PrinterListOverride> list)
+{
+    overrideList() = std::move(list);
+}

@@ -13,7 +13,8 @@ void Tfrm_Main::connectReports()
     const auto on = [this](const char* name, auto run) {
         QAction* a = action(QLatin1String(name));
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, run] { RunGuarded(this, [this, run] { run(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, run] { RunGuarded(this, [this, run] { run(); }); });
     };
     on("aNyomtat", [this] { printCassettes(true); });
     on("aNyomtatKep", [this] { printCassettes(false); });
@@ -42,6 +43,8 @@ void Tfrm_Main::printCassettes(bool print)
 
 void Tfrm_Main::printRecordings(bool print)
 {
-    const QString cassette = TblVK->currentRow() < 0 ? QString() : TblVK->displayText(QStringLiteral("vk"));
-    PrintGrid(DBGrid2, print, true, QStringLiteral("Felvételek"), 8, QStringLiteral("Kazetta: ") + cassette);
+    const QString cassette =
+        TblVK->currentRow() < 0 ? QString() : TblVK->displayText(QStringLiteral("vk"));
+    PrintGrid(DBGrid2, print, true, QStringLiteral("Felvételek"), 8,
+              QStringLiteral("Kazetta: ") + cassette);
 }

@@ -37,7 +37,10 @@ QFont qfont(const Font& f)
 }
 
 // A line of the font with a little leading, for elements given no height.
-double lineHeight(const Font& f) { return std::ceil(f.pointSize * MmPerInch / 72.0 * 1.25 * 10) / 10; }
+double lineHeight(const Font& f)
+{
+    return std::ceil(f.pointSize * MmPerInch / 72.0 * 1.25 * 10) / 10;
+}
 
 QString withoutZone(const QString& format)
 {
@@ -145,7 +148,10 @@ Layout::Layout(const Definition& definition, DataSet& rows)
     pageStarts_.push_back(0);
 }
 
-Layout::~Layout() { delete measure_; }
+Layout::~Layout()
+{
+    delete measure_;
+}
 
 QList<int> Layout::fieldsOf(const Band& band) const
 {
@@ -173,7 +179,8 @@ double Layout::bandHeight(const Band& band, int row)
         const double widthPx = e.width * measure_->dpmm;
         if (!text.contains(u'\n') && fm.horizontalAdvance(text) <= widthPx)
             continue;
-        const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7), Qt::TextWordWrap | int(e.alignment), text);
+        const QRectF r =
+            fm.boundingRect(QRectF(0, 0, widthPx, 1e7), Qt::TextWordWrap | int(e.alignment), text);
         const double needed = r.height() / measure_->dpmm;
         height = std::max(height, band.height + needed - e.height);
     }
@@ -239,7 +246,9 @@ int Layout::pageCount() const
 QList<PlacedBand> Layout::page(int index) const
 {
     const size_t from = size_t(pageStarts_.at(size_t(index)));
-    const size_t to = size_t(index) + 1 < pageStarts_.size() ? size_t(pageStarts_.at(size_t(index) + 1)) : bands_.size();
+    const size_t to = size_t(index) + 1 < pageStarts_.size()
+                          ? size_t(pageStarts_.at(size_t(index) + 1))
+                          : bands_.size();
     QList<PlacedBand> out;
     out.reserve(qsizetype(to - from));
     for (size_t i = from; i < to; ++i)
@@ -258,7 +267,10 @@ struct Painter::Fonts
         std::array<float, 0x250> latin; // advances of single characters, -1 not yet known
         QHash<QString, qreal> advances; // of short texts: numbers, times, names that repeat
 
-        Entry(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) { latin.fill(-1); }
+        Entry(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device)
+        {
+            latin.fill(-1);
+        }
 
         // The sum of the characters' own advances: the text's width without
         // kerning, enough to tell that a text fits.
@@ -314,8 +326,8 @@ Painter::Painter(Layout& layout, QDateTime started)
     : layout_(layout), started_(std::move(started)), fonts_(new Fonts)
 {
     const QLocale locale = QLocale::system();
-    dateTimeText_ = locale.toString(started_.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                    + started_.time().toString(SystemLongTimeFormat());
+    dateTimeText_ = locale.toString(started_.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                    started_.time().toString(SystemLongTimeFormat());
     const Definition& d = layout_.definition();
     headerFields_ = layout_.fieldsOf(d.pageHeader);
     groupFields_ = layout_.fieldsOf(d.groupHeader);
@@ -323,7 +335,10 @@ Painter::Painter(Layout& layout, QDateTime started)
     footerFields_ = layout_.fieldsOf(d.pageFooter);
 }
 
-Painter::~Painter() { delete fonts_; }
+Painter::~Painter()
+{
+    delete fonts_;
+}
 
 QString Painter::textOf(const Element& e, int field, const QVariant& value, int pageNumber) const
 {
@@ -349,7 +364,8 @@ QString Painter::textOf(const Element& e, int field, const QVariant& value, int 
     return formatValue(value, f.kind, format);
 }
 
-void Painter::paintElement(QPainter& p, const Element& e, const QString& text, double top, double growth)
+void Painter::paintElement(QPainter& p, const Element& e, const QString& text, double top,
+                           double growth)
 {
     const double x = e.left * dpmm_;
     const double y = (top + e.top) * dpmm_;
@@ -376,7 +392,8 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
     }
     if (e.wordWrap || e.stretch) {
         // A stretching text that did not grow and fits on its line is drawn as one line.
-        const bool oneLine = e.stretch && growth <= 0 && !text.contains(u'\n') && f.charSum(text) <= maxWidth;
+        const bool oneLine =
+            e.stretch && growth <= 0 && !text.contains(u'\n') && f.charSum(text) <= maxWidth;
         if (!oneLine) {
             const double h = e.stretch ? e.height + growth : e.height;
             const QRectF r(x, y, e.width * dpmm_, h * dpmm_);
@@ -421,7 +438,8 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
     p.drawText(QPointF(left, y + f.metrics.ascent()), line);
 }
 
-void Painter::paintBand(QPainter& p, const Band& band, int row, double top, double height, int pageNumber)
+void Painter::paintBand(QPainter& p, const Band& band, int row, double top, double height,
+                        int pageNumber)
 {
     const Definition& d = layout_.definition();
     const QList<int>* fields = &detailFields_;
@@ -447,7 +465,8 @@ void Painter::paintBand(QPainter& p, const Band& band, int row, double top, doub
     for (qsizetype i = 0; i < band.elements.size(); ++i) {
         const Element& e = band.elements.at(i);
         const int field = fields->at(i);
-        const QString text = textOf(e, field, field >= 0 ? values.value(field) : QVariant(), pageNumber);
+        const QString text =
+            textOf(e, field, field >= 0 ? values.value(field) : QVariant(), pageNumber);
         paintElement(p, e, text, top, height - band.height);
     }
 }

@@ -30,8 +30,8 @@ struct Font
 
 enum class ElementKind
 {
-    Label,    // fixed text
-    Data,     // the display text of a field of the current row
+    Label, // fixed text
+    Data,  // the display text of a field of the current row
     PageNumber,
     DateTime, // the time the report was started, short date and long time
     Box,      // black lines along the top and bottom edge of the rectangle
@@ -74,9 +74,9 @@ struct Definition
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double margin = 10; // all four, millimetres; the paper is A4
     Band pageHeader;
-    Band groupHeader; // printed before a row whose group field differs from the previous row's
-    Band detail;      // once per row
-    Band pageFooter;  // at the bottom of every page
+    Band groupHeader;   // printed before a row whose group field differs from the previous row's
+    Band detail;        // once per row
+    Band pageFooter;    // at the bottom of every page
     QString groupField; // empty: no group header
 
     double pageWidth() const;  // usable width between the margins
@@ -166,8 +166,10 @@ public:
 
 private:
     struct Fonts;
-    void paintBand(QPainter& p, const Band& band, int row, double top, double height, int pageNumber);
-    void paintElement(QPainter& p, const Element& e, const QString& text, double top, double growth);
+    void paintBand(QPainter& p, const Band& band, int row, double top, double height,
+                   int pageNumber);
+    void paintElement(QPainter& p, const Element& e, const QString& text, double top,
+                      double growth);
     QString textOf(const Element& e, int field, const QVariant& value, int pageNumber) const;
 
     Layout& layout_;
@@ -175,7 +177,7 @@ private:
     QString dateTimeText_;
     Fonts* fonts_;
     const void* currentFont_ = nullptr; // the font the painter holds
-    double dpmm_ = 1; // device pixels per millimetre
+    double dpmm_ = 1;                   // device pixels per millimetre
     QList<int> headerFields_, groupFields_, detailFields_, footerFields_;
 };
 

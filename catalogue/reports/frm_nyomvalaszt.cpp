@@ -85,7 +85,10 @@ Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
     SetupDialog(this, QStringLiteral("frm_NyomValaszt"), false, false);
 }
 
-int Tfrm_NyomValaszt::itemIndex() const { return choices->checkedId(); }
+int Tfrm_NyomValaszt::itemIndex() const
+{
+    return choices->checkedId();
+}
 
 void Tfrm_NyomValaszt::setItemIndex(int index)
 {

@@ -53,16 +53,21 @@ QList<GridPrintColumn> GridPrintColumns(const TThemeDBGrid* grid)
         const int field = model->fieldOfColumn(logical);
         if (field < 0 || header->isSectionHidden(logical))
             continue;
-        columns.append({rows->field(field).name, model->headerData(logical, Qt::Horizontal).toString(),
+        columns.append({rows->field(field).name,
+                        model->headerData(logical, Qt::Horizontal).toString(),
                         grid->columnWidth(logical), rows->field(field).alignment()});
     }
     return columns;
 }
 
-DataSet& GridDataSet(const TThemeDBGrid* grid) { return *modelOf(grid)->dataSet(); }
+DataSet& GridDataSet(const TThemeDBGrid* grid)
+{
+    return *modelOf(grid)->dataSet();
+}
 
-TqrGridPrint::TqrGridPrint(DataSet& rows, const QList<GridPrintColumn>& columns, int gridWidth, bool portrait,
-                           const QString& title, int fontSize, const QString& subtitle)
+TqrGridPrint::TqrGridPrint(DataSet& rows, const QList<GridPrintColumn>& columns, int gridWidth,
+                           bool portrait, const QString& title, int fontSize,
+                           const QString& subtitle)
 {
     constexpr double u = GridUnitMm;
     Definition& d = definition;
@@ -99,11 +104,13 @@ TqrGridPrint::TqrGridPrint(DataSet& rows, const QList<GridPrintColumn>& columns,
         const GridPrintColumn& c = columns.at(i);
         const double left = places.at(i).left * u;
         const double width = places.at(i).width * u;
-        d.pageHeader.elements << Label(c.caption, left, 72 * u, width, 13 * u, c.alignment, headingFont);
+        d.pageHeader.elements << Label(c.caption, left, 72 * u, width, 13 * u, c.alignment,
+                                       headingFont);
         d.detail.elements << DataField(c.field, left, 2 * u, width, 13 * u, c.alignment, dataFont);
     }
 
-    d.pageFooter = ListFooter(AppTitle, title, QStringLiteral("qrGridPrint"), {1.3, 5.3, 9.3}, d.pageWidth());
+    d.pageFooter =
+        ListFooter(AppTitle, title, QStringLiteral("qrGridPrint"), {1.3, 5.3, 9.3}, d.pageWidth());
     layout_ = std::make_unique<Layout>(definition, rows);
 }
 
@@ -111,8 +118,8 @@ void PrintGrid(TThemeDBGrid* grid, bool print, bool portrait, const QString& tit
                const QString& subtitle)
 {
     // The report reads the rows by number: the grid's current row stays put.
-    TqrGridPrint report(GridDataSet(grid), GridPrintColumns(grid), grid->width(), portrait, title, fontSize,
-                        subtitle);
+    TqrGridPrint report(GridDataSet(grid), GridPrintColumns(grid), grid->width(), portrait, title,
+                        fontSize, subtitle);
     QWidget* parent = grid->window();
     if (print)
         PrintReport(report.layout(), CurrentPrinterName(), parent);

@@ -77,15 +77,16 @@ QList<Element> peopleLine(double line)
 {
     return {
         Label(QStringLiteral("szereplők"), 7.9, line, 14.9, 0, Qt::AlignRight, Heading),
-        stretching(DataField(QStringLiteral("szereplok"), 26.5, line, 100.9, 0, Qt::AlignLeft, Plain)),
+        stretching(
+            DataField(QStringLiteral("szereplok"), 26.5, line, 100.9, 0, Qt::AlignLeft, Plain)),
         Label(QStringLiteral("rendezte"), 133.6, line, 14.9, 0, Qt::AlignRight, Heading),
         DataField(QStringLiteral("rendezte"), 152.1, line, 37.4, 0, Qt::AlignLeft, Plain),
     };
 }
 
-// The cassette's group header; `shift` moves the lines up for the detailed list.
-QList<Element> cassetteHeader(double numberLine, const Font& numberFont, double typeLine, double lengthLine,
-                              double freeLine)
+// The cassette's group header; the detailed list has it on other lines.
+QList<Element> cassetteHeader(double numberLine, const Font& numberFont, double typeLine,
+                              double lengthLine, double freeLine)
 {
     return {
         DataField(QStringLiteral("vk"), 1.3, numberLine, 25.5, 0, Qt::AlignLeft, numberFont),
@@ -99,10 +100,12 @@ QList<Element> cassetteHeader(double numberLine, const Font& numberFont, double 
 }
 
 const QStringList DetailedSelect = {
-    QStringLiteral("SELECT vk.vk, vk.hossz, vk.szabad, tipus.nev AS tipus_nev, felvetel.felvetel,"),
-    QStringLiteral("  felvetel.szamlalo_tol, felvetel.szamlalo_ig, felvetel.cim, felvetel.hossz AS felvhossz,"),
-    QStringLiteral("  minoseg.nev AS minoseg_nev, mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte,"),
-    QStringLiteral("  felvetel.datum, vk.tipus, felvetel.mufaj, felvetel.minoseg, felvetel.megjegyzes"),
+    QStringLiteral("SELECT vk.vk, vk.hossz, vk.szabad, tipus.nev AS tipus_nev,"),
+    QStringLiteral("  felvetel.felvetel, felvetel.szamlalo_tol, felvetel.szamlalo_ig,"),
+    QStringLiteral("  felvetel.cim, felvetel.hossz AS felvhossz, minoseg.nev AS minoseg_nev,"),
+    QStringLiteral("  mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte,"),
+    QStringLiteral("  felvetel.datum, vk.tipus, felvetel.mufaj, felvetel.minoseg,"),
+    QStringLiteral("  felvetel.megjegyzes"),
     QStringLiteral("FROM vk"),
     QStringLiteral("  LEFT JOIN felvetel ON (vk.vk = felvetel.vk)"),
     QStringLiteral("  LEFT JOIN tipus ON (vk.tipus = tipus.az)"),
@@ -201,7 +204,10 @@ Band ListFooter(const QString& program, const QString& title, const QString& rep
     return band;
 }
 
-TqrListReport::TqrListReport(Database& db, QStringList sqlLines) : Qry(db), sqlLines_(std::move(sqlLines)) {}
+TqrListReport::TqrListReport(Database& db, QStringList sqlLines)
+    : Qry(db), sqlLines_(std::move(sqlLines))
+{
+}
 
 TqrListReport::~TqrListReport() = default;
 
@@ -241,29 +247,32 @@ void TqrListReport::close()
 }
 
 TqrLista::TqrLista(Database& db)
-    : TqrListReport(db, {
-                            QStringLiteral("SELECT vk.vk, vk.azonosito, vk.hossz, vk.szabad, vk.tipus,"),
-                            QStringLiteral("  tipus.nev AS tipus_nev, felvetel.felvetel, felvetel.szamlalo_tol,"),
-                            QStringLiteral("  felvetel.szamlalo_ig, felvetel.cim, felvetel.hossz AS felvhossz,"),
-                            QStringLiteral("  felvetel.minoseg, minoseg.nev AS minoseg_nev, felvetel.mufaj,"),
-                            QStringLiteral("  mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte"),
-                            QStringLiteral("FROM (((vk"),
-                            QStringLiteral("  LEFT JOIN felvetel ON vk.vk = felvetel.vk)"),
-                            QStringLiteral("  LEFT JOIN tipus ON vk.tipus = tipus.az)"),
-                            QStringLiteral("  LEFT JOIN mufaj ON felvetel.mufaj = mufaj.az)"),
-                            QStringLiteral("  LEFT JOIN minoseg ON felvetel.minoseg = minoseg.az"),
-                            QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;"),
-                        })
+    : TqrListReport(
+          db,
+          {
+              QStringLiteral("SELECT vk.vk, vk.azonosito, vk.hossz, vk.szabad, vk.tipus,"),
+              QStringLiteral("  tipus.nev AS tipus_nev, felvetel.felvetel, felvetel.szamlalo_tol,"),
+              QStringLiteral("  felvetel.szamlalo_ig, felvetel.cim, felvetel.hossz AS felvhossz,"),
+              QStringLiteral("  felvetel.minoseg, minoseg.nev AS minoseg_nev, felvetel.mufaj,"),
+              QStringLiteral("  mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte"),
+              QStringLiteral("FROM (((vk"),
+              QStringLiteral("  LEFT JOIN felvetel ON vk.vk = felvetel.vk)"),
+              QStringLiteral("  LEFT JOIN tipus ON vk.tipus = tipus.az)"),
+              QStringLiteral("  LEFT JOIN mufaj ON felvetel.mufaj = mufaj.az)"),
+              QStringLiteral("  LEFT JOIN minoseg ON felvetel.minoseg = minoseg.az"),
+              QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;"),
+          })
 {
     Qry.setObjectName(QStringLiteral("Qry"));
     Qry.setFieldLook(QStringLiteral("vk"), QStringLiteral("vk"), QStringLiteral("00000"));
     Qry.setFieldLook(QStringLiteral("felvetel"), QStringLiteral("felvetel"), QStringLiteral("00"));
-    Qry.setFieldOrder({QStringLiteral("vk"), QStringLiteral("azonosito"), QStringLiteral("hossz"),
-                       QStringLiteral("szabad"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"),
-                       QStringLiteral("felvetel"), QStringLiteral("cim"), QStringLiteral("szamlalo_tol"),
-                       QStringLiteral("szamlalo_ig"), QStringLiteral("felvhossz"), QStringLiteral("minoseg"),
-                       QStringLiteral("minoseg_nev"), QStringLiteral("mufaj"), QStringLiteral("mufaj_nev"),
-                       QStringLiteral("szereplok"), QStringLiteral("rendezte")});
+    Qry.setFieldOrder(
+        {QStringLiteral("vk"), QStringLiteral("azonosito"), QStringLiteral("hossz"),
+         QStringLiteral("szabad"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"),
+         QStringLiteral("felvetel"), QStringLiteral("cim"), QStringLiteral("szamlalo_tol"),
+         QStringLiteral("szamlalo_ig"), QStringLiteral("felvhossz"), QStringLiteral("minoseg"),
+         QStringLiteral("minoseg_nev"), QStringLiteral("mufaj"), QStringLiteral("mufaj_nev"),
+         QStringLiteral("szereplok"), QStringLiteral("rendezte")});
     applySql();
 
     Definition& d = definition;
@@ -285,16 +294,19 @@ TqrLista::TqrLista(Database& db)
     d.detail.height = 9.3;
     d.detail.frame = FrameBottom;
     d.detail.elements = recordingLine();
-    d.detail.elements << Label(QStringLiteral("rendezte"), 7.9, 4.0, 17.5, 0, Qt::AlignRight, Heading)
-                      << DataField(QStringLiteral("rendezte"), 27.8, 4.0, 38.7, 0, Qt::AlignLeft, Plain)
-                      << Label(QStringLiteral("szereplők"), 68.8, 4.0, 14.9, 0, Qt::AlignRight, Heading)
-                      << DataField(QStringLiteral("szereplok"), 87.3, 4.0, 102.2, 0, Qt::AlignLeft, Plain);
+    d.detail.elements
+        << Label(QStringLiteral("rendezte"), 7.9, 4.0, 17.5, 0, Qt::AlignRight, Heading)
+        << DataField(QStringLiteral("rendezte"), 27.8, 4.0, 38.7, 0, Qt::AlignLeft, Plain)
+        << Label(QStringLiteral("szereplők"), 68.8, 4.0, 14.9, 0, Qt::AlignRight, Heading)
+        << DataField(QStringLiteral("szereplok"), 87.3, 4.0, 102.2, 0, Qt::AlignLeft, Plain);
 
-    d.pageFooter = ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista"), {1.3, 4.0, 6.6});
+    d.pageFooter =
+        ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista"), {1.3, 4.0, 6.6});
 }
 
 TqrLista2::TqrLista2(Database& db)
-    : TqrListReport(db, DetailedSelect + QStringList{QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;")})
+    : TqrListReport(db, DetailedSelect +
+                            QStringList{QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;")})
 {
     Qry.setObjectName(QStringLiteral("Qry"));
     lookOfDetailedRows(Qry);
@@ -307,7 +319,8 @@ TqrLista2::TqrLista2(Database& db)
     d.pageHeader.height = 18.2;
     d.pageHeader.frame = FrameBottom;
     d.pageHeader.elements << box(54.6, 9.6)
-                          << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft, font(16, true, false, Arial)))
+                          << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft,
+                                             font(16, true, false, Arial)))
                           << cassetteHeadings(11.9);
 
     d.groupHeader.height = 9.3;
@@ -318,10 +331,12 @@ TqrLista2::TqrLista2(Database& db)
     d.detail.frame = FrameBottom;
     d.detail.elements = recordingLine() + peopleLine(4.0);
 
-    d.pageFooter = ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista2"), {1.3, 4.0, 6.6});
+    d.pageFooter =
+        ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista2"), {1.3, 4.0, 6.6});
 }
 
-TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, DetailedSelect + QStringList{QString()})
+TqrLista3::TqrLista3(Database& db, int grouping)
+    : TqrListReport(db, DetailedSelect + QStringList{QString()})
 {
     // The group's name orders the rows by its alias: a table prefix before an
     // alias is not a column the store knows.
@@ -350,19 +365,20 @@ TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, DetailedSel
 
     d.pageHeader.height = 18.2;
     d.pageHeader.frame = FrameBottom;
-    d.pageHeader.elements << box(54.6, 9.6) << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft, font(16, true)))
-                          << Label(QStringLiteral("kazetta"), 1.3, 11.9, 16.2, 0, Qt::AlignLeft, Heading)
-                          << Label(QStringLiteral("track"), 18.5, 11.9, 12.2, 0, Qt::AlignLeft, Heading)
-                          << Label(QStringLiteral("kezdete"), 31.8, 11.9, 14.9, 0, Qt::AlignRight, Heading)
-                          << Label(QStringLiteral("vége"), 47.6, 11.9, 14.9, 0, Qt::AlignRight, Heading)
-                          << Label(QStringLiteral("cím"), 64.8, 11.9, 85.0, 0, Qt::AlignLeft, Heading)
-                          << Label(QStringLiteral("hossz"), 150.8, 11.9, 16.2, 0, Qt::AlignRight, Heading)
-                          << Label(QStringLiteral("műfaj"), 168.0, 11.9, 21.5, 0, Qt::AlignLeft, Heading);
+    d.pageHeader.elements
+        << box(54.6, 9.6) << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft, font(16, true)))
+        << Label(QStringLiteral("kazetta"), 1.3, 11.9, 16.2, 0, Qt::AlignLeft, Heading)
+        << Label(QStringLiteral("track"), 18.5, 11.9, 12.2, 0, Qt::AlignLeft, Heading)
+        << Label(QStringLiteral("kezdete"), 31.8, 11.9, 14.9, 0, Qt::AlignRight, Heading)
+        << Label(QStringLiteral("vége"), 47.6, 11.9, 14.9, 0, Qt::AlignRight, Heading)
+        << Label(QStringLiteral("cím"), 64.8, 11.9, 85.0, 0, Qt::AlignLeft, Heading)
+        << Label(QStringLiteral("hossz"), 150.8, 11.9, 16.2, 0, Qt::AlignRight, Heading)
+        << Label(QStringLiteral("műfaj"), 168.0, 11.9, 21.5, 0, Qt::AlignLeft, Heading);
 
     d.groupHeader.height = 7.9;
     d.groupHeader.frame = FrameTop | FrameBottom;
-    d.groupHeader.elements << autoSized(DataField(QString::fromLatin1(g.name), 1.3, 1.3, 0, 0, Qt::AlignLeft,
-                                                  font(12, true, false, Arial)));
+    d.groupHeader.elements << autoSized(DataField(QString::fromLatin1(g.name), 1.3, 1.3, 0, 0,
+                                                  Qt::AlignLeft, font(12, true, false, Arial)));
 
     d.detail.height = 10.6;
     d.detail.frame = FrameBottom;
@@ -377,7 +393,8 @@ TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, DetailedSel
     };
     d.detail.elements << peopleLine(5.3);
 
-    d.pageFooter = ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista3"), {1.3, 4.0, 6.6});
+    d.pageFooter =
+        ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista3"), {1.3, 4.0, 6.6});
 }
 
 void PrintSimpleList(Database& db, int cassette, QWidget* parent)

@@ -116,7 +116,8 @@ void SetupPrinter(QPrinter& printer, const Layout& layout)
     printer.setDocName(d.title);
     printer.setCreator(QStringLiteral("Zelmo"));
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), d.orientation,
-                                      QMarginsF(d.margin, d.margin, d.margin, d.margin), QPageLayout::Millimeter));
+                                      QMarginsF(d.margin, d.margin, d.margin, d.margin),
+                                      QPageLayout::Millimeter));
     printer.setFullPage(false);
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
@@ -131,10 +132,11 @@ bool PaintReport(Layout& layout, QPrinter& printer, const Progress& progress)
         return false;
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ZelmoError(printer.outputFileName().isEmpty()
-                             ? QStringLiteral("A nyomtató nem érhető el: %1").arg(printer.printerName())
-                             : QStringLiteral("A fájl nem írható: %1")
-                                   .arg(QDir::toNativeSeparators(printer.outputFileName())));
+        throw ZelmoError(
+            printer.outputFileName().isEmpty()
+                ? QStringLiteral("A nyomtató nem érhető el: %1").arg(printer.printerName())
+                : QStringLiteral("A fájl nem írható: %1")
+                      .arg(QDir::toNativeSeparators(printer.outputFileName())));
     Painter pages(layout);
     const int count = layout.pageCount();
     const int total = preview ? 0 : layout.rows().recordCount();
@@ -180,16 +182,21 @@ bool WritePdf(Layout& layout, const QString& path, const Progress& progress)
     }
     if (QFile::exists(path) && !QFile::remove(path)) {
         QFile::remove(part);
-        throw ZelmoError(QStringLiteral("A fájl nem írható: %1").arg(QDir::toNativeSeparators(path)));
+        throw ZelmoError(
+            QStringLiteral("A fájl nem írható: %1").arg(QDir::toNativeSeparators(path)));
     }
     if (!QFile::rename(part, path)) {
         QFile::remove(part);
-        throw ZelmoError(QStringLiteral("A fájl nem írható: %1").arg(QDir::toNativeSeparators(path)));
+        throw ZelmoError(
+            QStringLiteral("A fájl nem írható: %1").arg(QDir::toNativeSeparators(path)));
     }
     return true;
 }
 
-void SetPdfFileNameHandler(PdfFileNameHandler handler) { pdfFileNameHandler() = std::move(handler); }
+void SetPdfFileNameHandler(PdfFileNameHandler handler)
+{
+    pdfFileNameHandler() = std::move(handler);
+}
 
 QString AskPdfFileName(const QString& title, QWidget* parent)
 {
@@ -198,7 +205,8 @@ QString AskPdfFileName(const QString& title, QWidget* parent)
     const QString proposed = QDir::home().filePath(name + QStringLiteral(".pdf"));
     if (pdfFileNameHandler())
         return pdfFileNameHandler()(proposed);
-    QFileDialog dialog(parent, QStringLiteral("Mentés PDF fájlba"), proposed, QStringLiteral("PDF fájl (*.pdf)"));
+    QFileDialog dialog(parent, QStringLiteral("Mentés PDF fájlba"), proposed,
+                       QStringLiteral("PDF fájl (*.pdf)"));
     dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));

@@ -5,8 +5,8 @@
 #include "tests/support/modaldriver.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,7 +30,10 @@ private:
 
 namespace {
 
-QComboBox* box(QWidget* w) { return w->findChild<QComboBox*>(QStringLiteral("ComboBox1")); }
+QComboBox* box(QWidget* w)
+{
+    return w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+}
 QRadioButton* item(QWidget* w, int i)
 {
     return w->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(i + 1));
@@ -40,19 +43,20 @@ QRadioButton* item(QWidget* w, int i)
 
 void TestNyomValaszt::answers_data()
 {
-    QTest::addColumn<int>("choice");  // item clicked first, -1 none
+    QTest::addColumn<int>("choice");    // item clicked first, -1 none
     QTest::addColumn<QString>("typed"); // text typed into the printer box, empty none
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("name");
     QTest::newRow("Enter gives the preview and the proposed printer")
         << -1 << QString() << int(Qt::Key_Return) << 0 << QStringLiteral("Béta");
-    QTest::newRow("keypad Enter too") << -1 << QString() << int(Qt::Key_Enter) << 0 << QStringLiteral("Béta");
-    QTest::newRow("printing on a typed name") << 1 << QStringLiteral("Gamma") << int(Qt::Key_Return) << 1
-                                              << QStringLiteral("Gamma");
+    QTest::newRow("keypad Enter too")
+        << -1 << QString() << int(Qt::Key_Enter) << 0 << QStringLiteral("Béta");
+    QTest::newRow("printing on a typed name")
+        << 1 << QStringLiteral("Gamma") << int(Qt::Key_Return) << 1 << QStringLiteral("Gamma");
     QTest::newRow("export") << 2 << QString() << int(Qt::Key_Return) << 2 << QStringLiteral("Béta");
-    QTest::newRow("Esc leaves the name") << 1 << QStringLiteral("Gamma") << int(Qt::Key_Escape) << -1
-                                         << QStringLiteral("Béta");
+    QTest::newRow("Esc leaves the name")
+        << 1 << QStringLiteral("Gamma") << int(Qt::Key_Escape) << -1 << QStringLiteral("Béta");
 }
 
 void TestNyomValaszt::answers()
@@ -62,7 +66,8 @@ void TestNyomValaszt::answers()
     QFETCH(int, key);
     QFETCH(int, result);
     QFETCH(QString, name);
-    SetPrinterListOverride(PrinterListOverride{{QStringLiteral("Alfa"), QStringLiteral("Béta")}, QString()});
+    SetPrinterListOverride(
+        PrinterListOverride{{QStringLiteral("Alfa"), QStringLiteral("Béta")}, QString()});
     OnModal(QStringLiteral("frm_NyomValaszt"), [&](QWidget* w) {
         QVERIFY(item(w, 0)->isChecked());
         QCOMPARE(box(w)->currentText(), QStringLiteral("Béta"));
@@ -72,7 +77,8 @@ void TestNyomValaszt::answers()
             box(w)->lineEdit()->selectAll();
             QTest::keyClicks(box(w)->lineEdit(), typed);
         }
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                        Qt::Key(key));
     });
     QString printer = QStringLiteral("Béta");
     QCOMPARE(SelectPrintMode(printer), result);
@@ -107,10 +113,12 @@ void TestNyomValaszt::printerList_data()
     QTest::addColumn<QStringList>("printers");
     QTest::addColumn<QString>("incoming");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("first printer proposed") << QStringList{QStringLiteral("Alfa"), QStringLiteral("Béta")}
-                                            << QString() << QStringLiteral("Alfa");
-    QTest::newRow("the caller's printer kept") << QStringList{QStringLiteral("Alfa"), QStringLiteral("Béta")}
-                                               << QStringLiteral("Béta") << QStringLiteral("Béta");
+    QTest::newRow("first printer proposed")
+        << QStringList{QStringLiteral("Alfa"), QStringLiteral("Béta")} << QString()
+        << QStringLiteral("Alfa");
+    QTest::newRow("the caller's printer kept")
+        << QStringList{QStringLiteral("Alfa"), QStringLiteral("Béta")} << QStringLiteral("Béta")
+        << QStringLiteral("Béta");
     QTest::newRow("no printer, empty box") << QStringList{} << QString() << QString();
 }
 

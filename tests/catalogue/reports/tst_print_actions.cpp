@@ -53,7 +53,8 @@ QString pdfText(const QString& path)
 void TestPrintActions::init()
 {
     tmp_ = new QTemporaryDir;
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
     SetPrinterListOverride(PrinterListOverride{});
     SetMessageBoxHandler([](const MessageBoxRequest&) { return QMessageBox::Yes; });
@@ -62,11 +63,12 @@ void TestPrintActions::init()
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
-        db.exec(QStringLiteral(
-            "INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (1,'00001',180,75), (2,'00002',240,240),"
-            " (3,'00003',120,120);"
-            "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES (1,1,'Egy',60), (1,2,'Kettő',45),"
-            " (2,1,'Három',10);"));
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES "
+                               "(1,'00001',180,75), (2,'00002',240,240),"
+                               " (3,'00003',120,120);"
+                               "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
+                               "(1,1,'Egy',60), (1,2,'Kettő',45),"
+                               " (2,1,'Három',10);"));
     }
     w_ = new Tfrm_Main;
     QVERIFY(w_->FormCreate());
@@ -91,9 +93,9 @@ void TestPrintActions::cleanup()
 
 void TestPrintActions::everyPrintActionEnabled()
 {
-    for (const char* name : {"aNyomtat", "aNyomtatKep", "aNyomtat2", "aNyomtatKep2", "aNyomEgyszeru",
-                             "aNyomEgyszeru2", "aNyomReszl", "aNyomReszl2", "aNyomMinoseg", "aNyomTipus",
-                             "aNyomMufaj"})
+    for (const char* name :
+         {"aNyomtat", "aNyomtatKep", "aNyomtat2", "aNyomtatKep2", "aNyomEgyszeru", "aNyomEgyszeru2",
+          "aNyomReszl", "aNyomReszl2", "aNyomMinoseg", "aNyomTipus", "aNyomMufaj"})
         QVERIFY2(w_->action(QLatin1String(name))->isEnabled(), name);
 }
 

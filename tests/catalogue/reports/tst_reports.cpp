@@ -15,10 +15,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QRadioButton>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,23 +80,26 @@ QString pdfText(const QString& path, int page = 0)
 {
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     return run(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
 }
 
 int pdfPages(const QString& path)
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(run(QStringLiteral("pdfinfo"), {path}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // Each word's left edge in millimetres from the paper's left edge.
 QMultiHash<QString, double> wordLefts(const QString& path)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     QMultiHash<QString, double> lefts;
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         lefts.insert(m.captured(2), m.captured(1).toDouble() * 25.4 / 72.0);
@@ -104,7 +107,10 @@ QMultiHash<QString, double> wordLefts(const QString& path)
     return lefts;
 }
 
-int count(const QString& text, const QString& what) { return int(text.count(what)); }
+int count(const QString& text, const QString& what)
+{
+    return int(text.count(what));
+}
 
 } // namespace
 
@@ -116,21 +122,27 @@ void TestReports::initTestCase()
     db_.open(tmp_.filePath(QStringLiteral("Data")));
     // Cassette 1 and 2 share the quality "kiváló"; "jó" is two qualities of
     // the same name; cassette 3 has no recordings.
-    db_.exec(QStringLiteral(
-        "INSERT INTO tipus (az, nev) VALUES (1,'VHS'), (2,'S-VHS');"
-        "INSERT INTO mufaj (az, nev) VALUES (1,'Dráma'), (2,'Vígjáték');"
-        "INSERT INTO minoseg (az, nev) VALUES (1,'jó'), (2,'jó'), (3,'kiváló');"
-        "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus) VALUES (1,'00001',180,60,1), (2,'00002',240,140,2),"
-        " (3,'00003',120,120,1);"
-        "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, minoseg, szereplok, rendezte, datum,"
-        " szamlalo_tol, szamlalo_ig) VALUES"
-        " (1,1,'Őszi fűzfák',60,1,3,'Kovács Béla, Nagy Éva','Fábri','2026-01-05','00:00:00','01:00:00'),"
-        " (1,2,'Ábel',60,2,1,'Nagy Éva','Bacsó',NULL,'01:00:00','02:00:00'),"
-        " (2,1,'Zebra',40,1,2,'Őrsi Ödön','Fűzy Ünige',NULL,'00:00:00','00:40:00'),"
-        " (2,2,'Ürge',60,2,3,NULL,NULL,NULL,'00:40:00','01:40:00');"));
+    db_.exec(
+        QStringLiteral("INSERT INTO tipus (az, nev) VALUES (1,'VHS'), (2,'S-VHS');"
+                       "INSERT INTO mufaj (az, nev) VALUES (1,'Dráma'), (2,'Vígjáték');"
+                       "INSERT INTO minoseg (az, nev) VALUES (1,'jó'), (2,'jó'), (3,'kiváló');"
+                       "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus) VALUES "
+                       "(1,'00001',180,60,1), (2,'00002',240,140,2),"
+                       " (3,'00003',120,120,1);"
+                       "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, minoseg, szereplok, "
+                       "rendezte, datum,"
+                       " szamlalo_tol, szamlalo_ig) VALUES"
+                       " (1,1,'Őszi fűzfák',60,1,3,'Kovács Béla, Nagy "
+                       "Éva','Fábri','2026-01-05','00:00:00','01:00:00'),"
+                       " (1,2,'Ábel',60,2,1,'Nagy Éva','Bacsó',NULL,'01:00:00','02:00:00'),"
+                       " (2,1,'Zebra',40,1,2,'Őrsi Ödön','Fűzy Ünige',NULL,'00:00:00','00:40:00'),"
+                       " (2,2,'Ürge',60,2,3,NULL,NULL,NULL,'00:40:00','01:40:00');"));
 }
 
-void TestReports::cleanupTestCase() { db_.close(); }
+void TestReports::cleanupTestCase()
+{
+    db_.close();
+}
 
 void TestReports::cleanup()
 {
@@ -171,8 +183,8 @@ void TestReports::noCassetteGivesHeadersAndFootersOnly()
     const QString text = pdfText(path);
     QCOMPARE(pdfPages(path), 1);
     QCOMPARE(count(text, QStringLiteral("Kazetta lista")), 3); // title, second title line, footer
-    for (const char* heading : {"track", "kezdete", "vége", "cím", "hossz", "minőség", "műfaj", "Zelmo", "qrLista",
-                                "oldal: 1"})
+    for (const char* heading : {"track", "kezdete", "vége", "cím", "hossz", "minőség", "műfaj",
+                                "Zelmo", "qrLista", "oldal: 1"})
         QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
     QVERIFY(!text.contains(QStringLiteral("rendezte")));
     QVERIFY(!text.contains(QStringLiteral("típus")));
@@ -196,10 +208,10 @@ void TestReports::groupedListOrdersByGroupNameCassetteAndTrack()
     }
     // The cassette without recordings forms a row under the empty name first;
     // the two "jó" qualities stay apart; "kiváló" holds two cassettes in order.
-    const QStringList expected = {QStringLiteral("00003/"),      QStringLiteral("jó"),
-                                  QStringLiteral("00001/02"),    QStringLiteral("jó"),
-                                  QStringLiteral("00002/01"),    QStringLiteral("kiváló"),
-                                  QStringLiteral("00001/01"),    QStringLiteral("00002/02")};
+    const QStringList expected = {QStringLiteral("00003/"),   QStringLiteral("jó"),
+                                  QStringLiteral("00001/02"), QStringLiteral("jó"),
+                                  QStringLiteral("00002/01"), QStringLiteral("kiváló"),
+                                  QStringLiteral("00001/01"), QStringLiteral("00002/02")};
     QCOMPARE(order, expected);
 }
 
@@ -219,17 +231,20 @@ void TestReports::groupedListsOfTypeAndGenre()
     report.Qry.open();
     QStringList names;
     for (int r = 0; report.Qry.hasRow(r); ++r)
-        names << report.Qry.displayTextAt(r, report.Qry.indexOf(grouping == 1 ? QStringLiteral("tipus_nev")
-                                                                              : QStringLiteral("mufaj_nev")));
+        names << report.Qry.displayTextAt(r, report.Qry.indexOf(grouping == 1
+                                                                    ? QStringLiteral("tipus_nev")
+                                                                    : QStringLiteral("mufaj_nev")));
     report.Qry.close();
     QStringList sorted = names;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
     QCOMPARE(names, sorted);
     const QString text = pdfText(render(report, QStringLiteral("grouped%1.pdf").arg(grouping)));
     qsizetype at = 0;
     for (const QString& h : headers) {
-        const qsizetype found = text.indexOf(QRegularExpression(QStringLiteral("\\n\\s*%1\\s*\\n").arg(h)), at);
+        const qsizetype found =
+            text.indexOf(QRegularExpression(QStringLiteral("\\n\\s*%1\\s*\\n").arg(h)), at);
         QVERIFY2(found > at || (at == 0 && found >= 0), qPrintable(h));
         at = found;
     }
@@ -241,7 +256,8 @@ void TestReports::timeFormats()
     TqrLista simple(db_);
     simple.setCassette(2);
     const QString longText = pdfText(render(simple, QStringLiteral("time1.pdf")));
-    QVERIFY2(longText.contains(QRegularExpression(QStringLiteral("\\b0?0:40:00\\b"))), qPrintable(longText));
+    QVERIFY2(longText.contains(QRegularExpression(QStringLiteral("\\b0?0:40:00\\b"))),
+             qPrintable(longText));
     TqrLista2 detailed(db_);
     detailed.setCassette(2);
     const QString shortText = pdfText(render(detailed, QStringLiteral("time2.pdf")));
@@ -259,7 +275,8 @@ void TestReports::hungarianLettersSurvive()
     TqrLista2 report(db_);
     report.setCassette(-1);
     const QString text = pdfText(render(report, QStringLiteral("hu.pdf")));
-    for (const char* s : {"Részletes lista", "Őszi fűzfák", "Őrsi Ödön", "Fűzy Ünige", "minőség", "szereplők"})
+    for (const char* s :
+         {"Részletes lista", "Őszi fűzfák", "Őrsi Ödön", "Fűzy Ünige", "minőség", "szereplők"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 }
 
@@ -270,14 +287,18 @@ void TestReports::columnPlaces_data()
     QTest::addColumn<bool>("portrait");
     QTest::addColumn<QList<int>>("lefts");
     QTest::addColumn<QList<int>>("placed");
-    QTest::newRow("half of the grid, portrait") << QList<int>{100} << 200 << true << QList<int>{0} << QList<int>{288};
-    QTest::newRow("half of the grid, landscape") << QList<int>{100} << 200 << false << QList<int>{0} << QList<int>{419};
-    QTest::newRow("a half down to the even") << QList<int>{30} << 100 << true << QList<int>{0} << QList<int>{172};
-    QTest::newRow("gaps of four") << QList<int>{64, 17, 120} << 250 << true << QList<int>{0, 151, 194}
-                                  << QList<int>{147, 39, 276};
+    QTest::newRow("half of the grid, portrait")
+        << QList<int>{100} << 200 << true << QList<int>{0} << QList<int>{288};
+    QTest::newRow("half of the grid, landscape")
+        << QList<int>{100} << 200 << false << QList<int>{0} << QList<int>{419};
+    QTest::newRow("a half down to the even")
+        << QList<int>{30} << 100 << true << QList<int>{0} << QList<int>{172};
+    QTest::newRow("gaps of four") << QList<int>{64, 17, 120} << 250 << true
+                                  << QList<int>{0, 151, 194} << QList<int>{147, 39, 276};
     QTest::newRow("beyond the page, nothing moves")
         << QList<int>{300, 300} << 400 << true << QList<int>{0, 435} << QList<int>{431, 431};
-    QTest::newRow("zero width grid") << QList<int>{10} << 0 << true << QList<int>{0} << QList<int>{0};
+    QTest::newRow("zero width grid")
+        << QList<int>{10} << 0 << true << QList<int>{0} << QList<int>{0};
 }
 
 void TestReports::columnPlaces()
@@ -306,8 +327,8 @@ void TestReports::gridColumnsLandOnThePage()
     grid.resize(200, 100);
     grid.setColumnWidth(0, 100);
     grid.setColumnWidth(1, 50);
-    TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(), true, QStringLiteral("Kazetták"),
-                        9, QString());
+    TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(), true,
+                        QStringLiteral("Kazetták"), 9, QString());
     const QString path = pdfPath(QStringLiteral("grid.pdf"));
     report::WritePdf(report.layout(), path);
     // Left-aligned text starts at its column's left edge: the margin, then
@@ -317,12 +338,14 @@ void TestReports::gridColumnsLandOnThePage()
     QVERIFY(lefts.contains(first));
     QVERIFY(qAbs(lefts.value(first) - 10.0) < 0.5);
     const double secondColumn = 10.0 + 292 * GridUnitMm; // 106.6 mm
-    const double secondWidth = 144 * GridUnitMm;          // right-aligned: ends at the column's right edge
+    const double secondWidth = 144 * GridUnitMm; // right-aligned: ends at the column's right edge
     const QList<double> numbers = lefts.values(QStringLiteral("120"));
     QVERIFY(!numbers.isEmpty());
     for (double x : numbers)
-        QVERIFY2(x > secondColumn + secondWidth - 10 && x < secondColumn + secondWidth, qPrintable(QString::number(x)));
-    for (const QString& id : {QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")}) {
+        QVERIFY2(x > secondColumn + secondWidth - 10 && x < secondColumn + secondWidth,
+                 qPrintable(QString::number(x)));
+    for (const QString& id :
+         {QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")}) {
         QVERIFY2(lefts.contains(id), qPrintable(id));
         QVERIFY(qAbs(lefts.value(id) - 10.0) < 0.5);
     }
@@ -338,8 +361,8 @@ void TestReports::recordingPrintOfAnEmptyCassette()
     DataSetModel model(&felvetel);
     grid.setModel(&model);
     grid.resize(600, 200);
-    TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(), true, QStringLiteral("Felvételek"),
-                        8, QStringLiteral("Kazetta: 00003"));
+    TqrGridPrint report(GridDataSet(&grid), GridPrintColumns(&grid), grid.width(), true,
+                        QStringLiteral("Felvételek"), 8, QStringLiteral("Kazetta: 00003"));
     const QString path = pdfPath(QStringLiteral("empty.pdf"));
     report::WritePdf(report.layout(), path);
     QCOMPARE(pdfPages(path), 1);
@@ -381,14 +404,17 @@ void TestReports::gridPrintLeavesTheCurrentRow()
     QCOMPARE(vk.currentRow(), 1);
     QCOMPARE(grid.currentIndex().row(), 1);
     const QString text = pdfText(path);
-    for (const QString& id : {QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")})
+    for (const QString& id :
+         {QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")})
         QVERIFY(text.contains(id));
 }
 
 void TestReports::bandThatDoesNotFitMovesWhole()
 {
-    Query rows(db_, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 7)"
-                                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
+    Query rows(
+        db_,
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 7)"
+                       " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
     rows.open();
     report::Definition d;
     d.title = QStringLiteral("Próba");
@@ -409,15 +435,19 @@ void TestReports::bandThatDoesNotFitMovesWhole()
     QVERIFY(pdfText(path, 1).contains(QStringLiteral("sor 5")));
     QVERIFY(!pdfText(path, 1).contains(QStringLiteral("sor 6")));
     QVERIFY(pdfText(path, 2).contains(QStringLiteral("sor 6")));
-    QVERIFY(QRegularExpression(QStringLiteral("sor 6[\\s\\S]*sor 7")).match(pdfText(path, 2)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("sor 6[\\s\\S]*sor 7"))
+                .match(pdfText(path, 2))
+                .hasMatch());
 }
 
 void TestReports::progressAndCancel()
 {
     // Progress climbs to its end; a cancelled file leaves nothing behind,
     // not even the file it was to replace.
-    Query rows(db_, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
-                                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
+    Query rows(db_,
+               QStringLiteral(
+                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
     rows.open();
     report::Definition d;
     d.detail.height = 5;
@@ -465,7 +495,8 @@ void TestReports::stretchingPerformersMakeTheBandTaller()
     const QString cast = names.join(QStringLiteral(", ")).left(255);
     db.exec(QStringLiteral("INSERT INTO vk (vk, hossz, szabad) VALUES (1, 240, 0)"));
     for (int t = 1; t <= 40; ++t)
-        db.exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, szereplok) VALUES (1, %1, 'Film %1', '%2')")
+        db.exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, szereplok) VALUES (1, %1, "
+                               "'Film %1', '%2')")
                     .arg(t)
                     .arg(t % 2 ? cast : QStringLiteral("Egy Színész")));
     TqrLista2 report(db);
@@ -562,8 +593,10 @@ void TestReports::previewShowsFirstPagesThenAll()
 {
     // Enough rows for many pages: the preview opens on the first ones and
     // takes in the rest while it is open.
-    Query rows(db_, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
-                                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
+    Query rows(db_,
+               QStringLiteral(
+                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+                   " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
     rows.open();
     report::Definition d;
     d.title = QStringLiteral("Próba");
