@@ -71,7 +71,10 @@ public:
             if (dialog_->maximum() != total)
                 dialog_->setMaximum(total);
             dialog_->setValue(done);
-            QCoreApplication::processEvents();
+            // Until the modal window shows, the user's input waits: nothing
+            // may change the rows while they are being printed.
+            QCoreApplication::processEvents(
+                dialog_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
             return !dialog_->wasCanceled();
         };
     }
