@@ -40,6 +40,8 @@ private Q_SLOTS:
     void groupedListsOfTypeAndGenre();
     void timeFormats();
     void hungarianLettersSurvive();
+    void elementsStandWhereTheyBelong_data();
+    void elementsStandWhereTheyBelong();
 
     void columnPlaces_data();
     void columnPlaces();
@@ -278,6 +280,46 @@ void TestReports::hungarianLettersSurvive()
     for (const char* s :
          {"Részletes lista", "Őszi fűzfák", "Őrsi Ödön", "Fűzy Ünige", "minőség", "szereplők"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+}
+
+void TestReports::elementsStandWhereTheyBelong_data()
+{
+    // Left-aligned words start at their element's left edge plus the 10 mm margin.
+    QTest::addColumn<int>("kind"); // 1 simple, 2 detailed, 3 grouped by genre
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<double>("left");
+    QTest::newRow("simple: title heading") << 1 << QStringLiteral("cím") << 56.3;
+    QTest::newRow("simple: genre heading") << 1 << QStringLiteral("műfaj") << 178.0;
+    QTest::newRow("simple: title") << 1 << QStringLiteral("Ábel") << 56.3;
+    QTest::newRow("simple: director") << 1 << QStringLiteral("Bacsó") << 37.8;
+    QTest::newRow("simple: performers") << 1 << QStringLiteral("Nagy") << 97.3;
+    QTest::newRow("simple: type name") << 1 << QStringLiteral("S-VHS") << 117.2;
+    QTest::newRow("detailed: performers") << 2 << QStringLiteral("Nagy") << 36.5;
+    QTest::newRow("detailed: director") << 2 << QStringLiteral("Bacsó") << 162.1;
+    QTest::newRow("grouped: cassette heading") << 3 << QStringLiteral("kazetta") << 11.3;
+    QTest::newRow("grouped: title heading") << 3 << QStringLiteral("cím") << 74.8;
+    QTest::newRow("grouped: title") << 3 << QStringLiteral("Ábel") << 73.5;
+    QTest::newRow("grouped: group name") << 3 << QStringLiteral("Dráma") << 11.3;
+}
+
+void TestReports::elementsStandWhereTheyBelong()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, word);
+    QFETCH(double, left);
+    std::unique_ptr<TqrListReport> report;
+    if (kind == 1)
+        report = std::make_unique<TqrLista>(db_);
+    else if (kind == 2)
+        report = std::make_unique<TqrLista2>(db_);
+    else
+        report = std::make_unique<TqrLista3>(db_, 2);
+    const QString path = render(*report, QStringLiteral("places%1.pdf").arg(kind));
+    const QList<double> lefts = wordLefts(path).values(word);
+    QVERIFY2(!lefts.isEmpty(), qPrintable(word));
+    // The group name also stands at the right of detail lines: the leftmost counts.
+    QVERIFY2(qAbs(*std::min_element(lefts.cbegin(), lefts.cend()) - left) < 0.4,
+             qPrintable(QString::number(*std::min_element(lefts.cbegin(), lefts.cend()))));
 }
 
 void TestReports::columnPlaces_data()
