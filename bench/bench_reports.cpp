@@ -13,9 +13,9 @@
 #include "catalogue/reports/gridprint.h"
 #include "catalogue/reports/listreports.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
-#include "common/printers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "catalogue/reports/reportoutput.h"
 #include "catalogue/ui/formhelpers.h"
-#include "common/printers.h"
+#include "catalogue/ui/printers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

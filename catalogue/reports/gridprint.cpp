@@ -4,10 +4,10 @@
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/reports/listreports.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/errors.h"
-#include "common/printers.h"
 
 #include <QHeaderView>
 

@@ -3,8 +3,8 @@
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/reports/frm_nyomvalaszt.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "common/errors.h"
-#include "common/printers.h"
 
 using namespace report;
 

@@ -2,9 +2,9 @@
 
 #include "catalogue/data/dataset.h"
 #include "catalogue/reports/bandreport.h"
+#include "catalogue/ui/printers.h"
 #include "common/errors.h"
 #include "common/messages.h"
-#include "common/printers.h"
 
 #include <QApplication>
 #include <QDir>

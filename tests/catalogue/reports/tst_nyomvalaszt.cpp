@@ -1,7 +1,7 @@
 #include "catalogue/reports/frm_nyomvalaszt.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "common/paths.h"
-#include "common/printers.h"
 #include "tests/support/modaldriver.h"
 
 #include <QComboBox>

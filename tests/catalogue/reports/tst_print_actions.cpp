@@ -2,11 +2,11 @@
 #include "catalogue/data/query.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/messages.h"
 #include "common/paths.h"
-#include "common/printers.h"
 #include "tests/support/modaldriver.h"
 
 #include <QAction>

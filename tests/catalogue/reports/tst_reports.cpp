@@ -6,11 +6,11 @@
 #include "catalogue/reports/gridprint.h"
 #include "catalogue/reports/listreports.h"
 #include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/messages.h"
 #include "common/paths.h"
-#include "common/printers.h"
 #include "tests/support/modaldriver.h"
 
 #include <QComboBox>

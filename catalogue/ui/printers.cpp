@@ -1,4 +1,4 @@
-#include "common/printers.h"
+#include "catalogue/ui/printers.h"
 
 #include <QPrinterInfo>
 
