@@ -102,7 +102,9 @@ void Tfrm_Bongeszo::createActions()
                         {QKeySequence(Qt::Key_Escape)}, QIcon(QStringLiteral(":/icons/aKilep")));
     for (QAction* a : {aNyomtat, aNyomtatKep})
         connect(a, &QAction::triggered, this, [this, a] {
-            RunGuarded(this, [&] { PrintGrid(DBGrid1, a == aNyomtat, false, QStringLiteral("Böngésző"), 8, QString()); });
+            RunGuarded(this, [&] {
+                PrintGrid(DBGrid1, a == aNyomtat, false, QStringLiteral("Böngésző"), 8, QString());
+            });
         });
 
     connect(aMegvan, &QAction::triggered, this, &QDialog::accept);
