@@ -5,6 +5,7 @@
 #include "catalogue/data/query.h"
 #include "catalogue/ui/formhelpers.h"
 #include "catalogue/export/delimitedexport.h"
+#include "catalogue/reports/gridprint.h"
 #include "catalogue/export/htmlexport.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
@@ -99,9 +100,12 @@ void Tfrm_Bongeszo::createActions()
                        {QKeySequence(Qt::CTRL | Qt::Key_H)}, QIcon(QStringLiteral(":/icons/aHonlap")));
     aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"),
                         {QKeySequence(Qt::Key_Escape)}, QIcon(QStringLiteral(":/icons/aKilep")));
-    // The grid's printing arrives with the reports.
-    aNyomtat->setEnabled(false);
-    aNyomtatKep->setEnabled(false);
+    for (QAction* a : {aNyomtat, aNyomtatKep})
+        connect(a, &QAction::triggered, this, [this, a] {
+            RunGuarded(this, [&] {
+                PrintGrid(DBGrid1, a == aNyomtat, false, QStringLiteral("Böngésző"), 8, QString());
+            });
+        });
 
     connect(aMegvan, &QAction::triggered, this, &QDialog::accept);
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);

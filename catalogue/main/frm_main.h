@@ -101,6 +101,12 @@ private:
     void aExcelbeExecute();
     void aExcelbe2Execute();
 
+    // The print commands (frm_main_reports.cpp).
+    void connectReports();
+    int currentCassetteNumber() const;
+    void printCassettes(bool print);
+    void printRecordings(bool print);
+
     // The lists (frm_main_lists.cpp).
     void connectLists();
     void showCassetteDetails();

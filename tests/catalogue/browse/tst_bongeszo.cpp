@@ -111,7 +111,7 @@ void TestBongeszo::opensUnfilteredByCassette()
     QCOMPARE(tools, (QStringList{"Megvan!", "-", "Nyomtat", "Nyom.kép", "-", "Excelbe...", "Html export", "-",
                                  "Bezár"}));
     QCOMPARE(b->PopupMenu1->actions().size(), tools.size());
-    QVERIFY(!b->aNyomtat->isEnabled());
+    QVERIFY(b->aNyomtat->isEnabled());
     b->close();
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// "Nyomtatás típusa": preview, print on a chosen printer, or export to a
+// delimited file. The printer list ends with "PDF fájl", also when no printer
+// is installed.
+class Tfrm_NyomValaszt : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_NyomValaszt(QWidget* parent = nullptr);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* choices = nullptr;
+    QLabel* Image[3] = {};
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // OK
+    QPushButton* BitBtn2 = nullptr; // Mégsem
+
+private:
+    void RadioGroup1Click();
+};
+
+// 0 preview, 1 print, 2 delimited export, -1 cancelled. On OK `printerName`
+// becomes the text of the printer box; otherwise it stays as it was.
+int SelectPrintMode(QString& printerName, QWidget* parent = nullptr);

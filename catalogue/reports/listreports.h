@@ -1,0 +1,77 @@
+#pragma once
+
+#include "catalogue/data/query.h"
+#include "catalogue/reports/bandreport.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class Database;
+class QWidget;
+
+// The three fixed lists of the collection: "Kazetta lista", "Részletes lista"
+// and "Gyorslista", each a query and a band layout.
+
+// The maker's web address printed in every footer.
+inline const QString MakerWebAddress = QStringLiteral("www.tervix.hu");
+
+// The page footer of the reports: program name and date left and right on
+// the first line, the report's title on the second, page number, web address
+// and report name on the third (tops in millimetres).
+report::Band ListFooter(const QString& program, const QString& title, const QString& reportName,
+                        std::array<double, 3> lines, double width = 190);
+
+// What the three list reports share: their query on the catalogue, the
+// restriction to one cassette and the band layout.
+class TqrListReport
+{
+public:
+    virtual ~TqrListReport();
+
+    // -1 lists every cassette; any other number only that cassette's rows.
+    void setCassette(int cassette);
+    // Opens the query and makes the layout over its rows.
+    void open();
+    void close();
+
+    Query Qry;
+    report::Definition definition;
+    report::Layout& layout() { return *layout_; }
+
+protected:
+    TqrListReport(Database& db, QStringList sqlLines);
+    void applySql();
+
+    QStringList sqlLines_;
+    int cassette_ = -1;
+    std::unique_ptr<report::Layout> layout_;
+};
+
+// "Kazetta lista": every cassette with its recordings, one group per cassette.
+class TqrLista : public TqrListReport
+{
+public:
+    explicit TqrLista(Database& db);
+};
+
+// "Részletes lista": the same with the performers growing over the lines they need.
+class TqrLista2 : public TqrListReport
+{
+public:
+    explicit TqrLista2(Database& db);
+};
+
+// "Gyorslista": every recording grouped by quality (0), cassette type (1) or genre (2).
+class TqrLista3 : public TqrListReport
+{
+public:
+    TqrLista3(Database& db, int grouping);
+};
+
+// The entries: build the report, ask "Nyomtatás típusa", then preview, print
+// or export its rows. A cassette number of -1 lists every cassette.
+void PrintSimpleList(Database& db, int cassette, QWidget* parent = nullptr);
+void PrintDetailedList(Database& db, int cassette, QWidget* parent = nullptr);
+void PrintGroupedList(Database& db, int grouping, QWidget* parent = nullptr);
