@@ -95,6 +95,8 @@ void BlobFile::damaged(const QString& why) const
 
 QByteArray BlobFile::read(const char* field, int length) const
 {
+    if (length < 10)
+        damaged(QStringLiteral("egy %1 bájtos mezőben nincs hely a mutatónak.").arg(length));
     const int leader = length - 10;
     const quint32 where = le32(field + leader);
     const quint32 size = le32(field + leader + 4);

@@ -42,6 +42,8 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Settings files are short; tables and .MB files need room for a few blocks.
+declare -A max_len=([inifile]=2048 [paradoxtable]=20000 [blobfile]=16384)
 failed=()
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t
@@ -50,7 +52,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for $seconds s"
   # A hang of more than 10 s on one input counts as a finding.
   build-fuzz/bin/fuzz_$t -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$crashes/" "$corpus" "tests/fuzz/corpus/$t" || failed+=("$t")
+    -max_len="${max_len[$t]}" -artifact_prefix="$crashes/" "$corpus" "tests/fuzz/corpus/$t" || failed+=("$t")
 done
 if ((${#failed[@]})); then
   echo "findings in: ${failed[*]} (see build-fuzz/crashes/)" >&2
