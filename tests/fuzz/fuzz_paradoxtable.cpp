@@ -1,5 +1,6 @@
 // A table file as any bytes: it opens and every record reads, or it is refused
-// with a ZelmoError; nothing else.
+// with a ZelmoError; nothing else. The same bytes lie beside it as its .MB
+// file, so that memo and blob pointers lead somewhere the fuzzer controls.
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
@@ -7,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = fuzz::writeFile(
-        QStringLiteral("tabla.DB"),
-        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString path = fuzz::writeFile(QStringLiteral("tabla.DB"), bytes);
+    fuzz::writeFile(QStringLiteral("tabla.MB"), bytes);
     try {
         paradox::TableReader reader(path);
         const qsizetype fields = reader.fields().size();

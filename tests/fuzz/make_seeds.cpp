@@ -96,6 +96,23 @@ void tables(const QDir& tmp, const QDir& out)
     save(out.filePath(QStringLiteral("damaged_lanc_vissza.DB")),
          poked(several, le16(several, 2) + blockSize, QByteArray("\x01\x00", 2)));
 
+    // A table whose memos lie in its .MB file; the fuzz target gives the table
+    // its own bytes as the .MB file, so the .MB file's blocks follow the table
+    // at the offsets the pointers name.
+    const QString memo = tmp.filePath(QStringLiteral("megjegyzes.DB"));
+    {
+        TableWriter t(memo, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("m"), Memo, 11}}, 1);
+        t.append({1, QString(300, QChar(u'ő'))});
+        t.append({2, QString(5000, QLatin1Char('x'))});
+        t.append({3, QStringLiteral("r")});
+    }
+    const QByteArray table = readAll(memo);
+    const QByteArray mb = readAll(tmp.filePath(QStringLiteral("megjegyzes.MB")));
+    if (table.size() == 4096 && mb.size() > 4096)
+        save(out.filePath(QStringLiteral("good_memok.DB")), table + mb.mid(4096));
+    else
+        std::fprintf(stderr, "megjegyzes.DB: unexpected sizes\n");
+
     const QString dos = tmp.filePath(QStringLiteral("tipus.DB"));
     {
         TableWriter t(dos, OldMasterFields(), 1, 852);
