@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -37,11 +38,11 @@ quint16 le16(const QByteArray& b, int at)
     return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
 }
 
-void tables(const QDir& tmp, const QDir& out)
+void tables(const QDir& out)
 {
     using namespace paradox;
     const QVariant null;
-    const QString vk = tmp.filePath(QStringLiteral("vk.DB"));
+    const QString vk = QStringLiteral("vk.DB");
     {
         TableWriter t(vk, OldCassetteFields(30), 1);
         t.append({1, QStringLiteral("00001"), 180, 60, QStringLiteral("Rövid ő ű"), 1});
@@ -63,7 +64,7 @@ void tables(const QDir& tmp, const QDir& out)
     save(out.filePath(QStringLiteral("damaged_sorszam_tobb.DB")),
          poked(good, 6, QByteArray("\x28\0\0\0", 4)));
 
-    const QString types = tmp.filePath(QStringLiteral("tipusok.DB"));
+    const QString types = QStringLiteral("tipusok.DB");
     {
         TableWriter t(types,
                       {{QStringLiteral("rovid"), Short, 2},
@@ -82,7 +83,7 @@ void tables(const QDir& tmp, const QDir& out)
     }
     save(out.filePath(QStringLiteral("good_tipusok.DB")), readAll(types));
 
-    const QString many = tmp.filePath(QStringLiteral("sok.DB"));
+    const QString many = QStringLiteral("sok.DB");
     {
         TableWriter t(many, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("cim"), Alpha, 10}},
                       1);
@@ -99,7 +100,7 @@ void tables(const QDir& tmp, const QDir& out)
     // A table whose memos lie in its .MB file; the fuzz target gives the table
     // its own bytes as the .MB file, so the .MB file's blocks follow the table
     // at the offsets the pointers name.
-    const QString memo = tmp.filePath(QStringLiteral("megjegyzes.DB"));
+    const QString memo = QStringLiteral("megjegyzes.DB");
     {
         TableWriter t(memo, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("m"), Memo, 11}}, 1);
         t.append({1, QString(300, QChar(u'ő'))});
@@ -107,13 +108,13 @@ void tables(const QDir& tmp, const QDir& out)
         t.append({3, QStringLiteral("r")});
     }
     const QByteArray table = readAll(memo);
-    const QByteArray mb = readAll(tmp.filePath(QStringLiteral("megjegyzes.MB")));
+    const QByteArray mb = readAll(QStringLiteral("megjegyzes.MB"));
     if (table.size() == 4096 && mb.size() > 4096)
         save(out.filePath(QStringLiteral("good_memok.DB")), table + mb.mid(4096));
     else
         std::fprintf(stderr, "megjegyzes.DB: unexpected sizes\n");
 
-    const QString dos = tmp.filePath(QStringLiteral("tipus.DB"));
+    const QString dos = QStringLiteral("tipus.DB");
     {
         TableWriter t(dos, OldMasterFields(), 1, 852);
         t.append({1, QStringLiteral("VHS-C Ősz")});
@@ -123,7 +124,7 @@ void tables(const QDir& tmp, const QDir& out)
 }
 
 // A seed of the .MB target: the field's length less 10, the field, the .MB file.
-void blobs(const QDir& tmp, const QDir& out)
+void blobs(const QDir& out)
 {
     using namespace paradox;
     struct Case
@@ -139,9 +140,9 @@ void blobs(const QDir& tmp, const QDir& out)
         {"picture", 10, QByteArray(2500, '\xd8')},
     };
     for (const Case& c : cases) {
-        const QString path = tmp.filePath(QStringLiteral("memo.DB"));
+        const QString path = QStringLiteral("memo.DB");
         QFile::remove(path);
-        QFile::remove(tmp.filePath(QStringLiteral("memo.MB")));
+        QFile::remove(QStringLiteral("memo.MB"));
         {
             const int type = c.value.typeId() == QMetaType::QByteArray ? Blob : Memo;
             TableWriter t(path, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("m"), type, c.length}},
@@ -150,7 +151,7 @@ void blobs(const QDir& tmp, const QDir& out)
         }
         const QByteArray db = readAll(path);
         const QByteArray field = db.mid(le16(db, 2) + 6 + 4, c.length);
-        const QByteArray mb = readAll(tmp.filePath(QStringLiteral("memo.MB")));
+        const QByteArray mb = readAll(QStringLiteral("memo.MB"));
         QByteArray seed(1, char(c.length - 10));
         seed += field;
         save(out.filePath(QStringLiteral("good_%1").arg(QLatin1String(c.name))), seed + mb);
@@ -179,11 +180,14 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir tmp;
-    const QDir root(QFile::decodeName(argv[1]));
+    const QDir root(QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath());
     for (const char* t : {"paradoxtable", "blobfile", "inifile"})
         root.mkpath(QLatin1String(t));
-    tables(QDir(tmp.path()), QDir(root.filePath(QStringLiteral("paradoxtable"))));
-    blobs(QDir(tmp.path()), QDir(root.filePath(QStringLiteral("blobfile"))));
+    // A table keeps the name it was made under in its header: made within the
+    // temporary folder by file name alone, it carries no path of the machine.
+    QDir::setCurrent(tmp.path());
+    tables(QDir(root.filePath(QStringLiteral("paradoxtable"))));
+    blobs(QDir(root.filePath(QStringLiteral("blobfile"))));
     settings(QDir(root.filePath(QStringLiteral("inifile"))));
     return 0;
 }
