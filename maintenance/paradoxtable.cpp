@@ -3,16 +3,12 @@
 #include "common/errors.h"
 #include "common/paths.h"
 
-extern "C" {
-#include <paradox.h>
-}
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,19 +69,14 @@ double signedDouble(const char* p)
     return d;
 }
 
-void onPxError(pxdoc_t*, int type, const char* msg, void* data)
-{
-    if (type == PX_Warning || !msg || !data)
-        return;
-    // The first complaint names the cause; the ones after it only follow from it.
-    auto* target = static_cast<QString*>(data);
-    if (target->isEmpty())
-        *target = QString::fromLocal8Bit(msg).trimmed();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- BlobFile
+
+BlobFile::BlobFile(const QString& path, const QByteArray& contents)
+    : path_(path), data_(contents)
+{
+}
 
 BlobFile::BlobFile(const QString& path) : path_(path)
 {
@@ -104,6 +95,8 @@ void BlobFile::damaged(const QString& why) const
 
 QByteArray BlobFile::read(const char* field, int length) const
 {
+    if (length < 10)
+        damaged(QStringLiteral("egy %1 bájtos mezőben nincs hely a mutatónak.").arg(length));
     const int leader = length - 10;
     const quint32 where = le32(field + leader);
     const quint32 size = le32(field + leader + 4);
@@ -136,6 +129,9 @@ QByteArray BlobFile::read(const char* field, int length) const
         if (slot >= 64)
             damaged(
                 QStringLiteral("a(z) %1. bájtnál álló blokkra hibás mutató mutat.").arg(offset));
+        if (qsizetype(offset) + 12 + 64 * 5 > fileSize)
+            damaged(QStringLiteral("a(z) %1. bájtnál kezdődő blokk a fájl végén túl van.")
+                        .arg(offset));
         const uchar* entry = bytes(block + 12 + slot * 5);
         const qsizetype start = qsizetype(entry[0]) * 16;
         const quint32 stored = entry[1] == 0 ? 0 : (quint32(entry[1]) - 1) * 16 + entry[4];
@@ -162,93 +158,207 @@ QString blobFileFor(const QString& tablePath)
 
 // ---------------------------------------------------------------- TableReader
 
+namespace {
+
+// Where things lie in a table file's header. All numbers are little-endian.
+enum : int {
+    HdrRecordSize = 0x00,     // 2 bytes
+    HdrHeaderSize = 0x02,     // 2: the header's bytes; the first block follows it
+    HdrFileType = 0x04,       // 1
+    HdrBlockKiB = 0x05,       // 1: the size of a data block in KiB
+    HdrRecords = 0x06,        // 4
+    HdrFileBlocks = 0x0C,     // 2: blocks in the file, used or free
+    HdrFirstBlock = 0x0E,     // 2: the first block of the chain, 0 when there is none
+    HdrFieldCount = 0x21,     // 2
+    HdrKeyFields = 0x23,      // 2
+    HdrEncryption = 0x25,     // 4
+    HdrVersion = 0x39,        // 1
+    HdrAutoIncrement = 0x49,  // 4
+    CommonHeaderEnd = 0x58,   // where field types start in versions before 4.0
+    DataHdrEncryption = 0x5C, // 4: the key when the one above says "see below"
+    DataHdrCodePage = 0x6A,   // 2
+    DataHeaderEnd = 0x78,     // where field types start from version 4.0 on
+    BlockHeaderSize = 6,      // next block, previous block, bytes used less one record
+};
+
+// A table with a primary key, and one without.
+constexpr int KeyedTable = 0;
+constexpr int PlainTable = 2;
+// Encryption slot value meaning the key lies in the data header.
+constexpr quint32 KeyInDataHeader = 0xFF00FF00u;
+
+quint16 le16(const char* p)
+{
+    const uchar* u = bytes(p);
+    return quint16(u[0] | u[1] << 8);
+}
+
+} // namespace
+
 TableReader::TableReader(const QString& path) : path_(path)
 {
-    try {
-        open();
-    } catch (...) {
-        release();
-        throw;
-    }
+    open();
 }
+
+TableReader::~TableReader() = default;
 
 void TableReader::open()
 {
-    const QString& path = path_;
-    // pxlib seeks and reads a few bytes at a time; from a file that costs two
-    // system calls a field. It reads the table from memory instead, through a
-    // read-only stream, so it has no way to write the old file either.
-    mapped_ = std::make_unique<QFile>(path);
+    // The file is mapped rather than read: the import goes through a large
+    // table once, record by record, and never needs a copy of it.
+    mapped_ = std::make_unique<QFile>(path_);
     if (!mapped_->open(QIODevice::ReadOnly))
         fail(mapped_->errorString());
-    const qint64 size = mapped_->size();
-    uchar* data = size > 0 ? mapped_->map(0, size) : nullptr;
+    size_ = mapped_->size();
+    const uchar* data = size_ > 0 ? mapped_->map(0, size_) : nullptr;
     if (!data)
-        fail(size > 0 ? mapped_->errorString() : QStringLiteral("a fájl üres."));
-    file_ = fmemopen(data, size_t(size), "rb");
-    if (!file_)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
-    doc_ = PX_new3(onPxError, nullptr, nullptr, nullptr, &lastError_);
-    if (!doc_)
-        fail(QStringLiteral("nincs elég memória."));
-    if (PX_open_fp(doc_, file_) < 0)
-        fail(lastError_.isEmpty() ? QStringLiteral("nem tábla fájl.")
-                                  : QStringLiteral("nem tábla fájl (%1).").arg(lastError_));
+        fail(size_ > 0 ? mapped_->errorString() : QStringLiteral("a fájl üres."));
+    data_ = reinterpret_cast<const char*>(data);
+    readHeader();
+    readBlocks();
+}
 
-    const pxhead_t* head = doc_->px_head;
-    // pxlib reads a cut-off file without complaint and hands out whatever lies
-    // in its buffer, so the size is checked here.
-    const qint64 expected =
-        qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
-    if (size < expected)
-        fail(QStringLiteral("a fájl csonka (%1 bájt helyett %2).").arg(size).arg(expected));
+void TableReader::readHeader()
+{
+    if (size_ < CommonHeaderEnd)
+        fail(QStringLiteral("nem tábla fájl."));
+    const char* h = data_;
+    const int fileType = uchar(h[HdrFileType]);
+    const int version = uchar(h[HdrVersion]);
+    const int blockKiB = uchar(h[HdrBlockKiB]);
+    // Index files share the layout; only data tables hold records.
+    if ((fileType != KeyedTable && fileType != PlainTable) || version < 3 || version > 15 ||
+        blockKiB < 1 || blockKiB > 32)
+        fail(QStringLiteral("nem tábla fájl."));
 
-    recordCount_ = PX_get_num_records(doc_);
-    primaryKeyFields_ = head->px_primarykeyfields;
-    autoIncrement_ = head->px_autoinc;
-    codePage_ = head->px_doscodepage;
+    recordSize_ = le16(h + HdrRecordSize);
+    headerSize_ = le16(h + HdrHeaderSize);
+    blockSize_ = blockKiB * 1024;
+    headerRecords_ = le32(h + HdrRecords);
+    fileBlocks_ = le16(h + HdrFileBlocks);
+    firstBlock_ = le16(h + HdrFirstBlock);
+    const int fieldCount = le16(h + HdrFieldCount);
+    primaryKeyFields_ = le16(h + HdrKeyFields);
+    autoIncrement_ = int(le32(h + HdrAutoIncrement));
+
+    // The size first: every offset below is checked against the header's end,
+    // and the header's end against the file.
+    const qint64 expected = qint64(headerSize_) + qint64(fileBlocks_) * blockSize_;
+    if (size_ < expected)
+        fail(QStringLiteral("a fájl csonka (%1 bájt helyett %2).").arg(size_).arg(expected));
+
+    // From version 4.0 on a data header with the code page sits before the fields.
+    const bool dataHeader = version >= 5;
+    const qsizetype fieldsAt = dataHeader ? DataHeaderEnd : CommonHeaderEnd;
+    if (recordSize_ == 0 || fieldCount == 0 || headerSize_ < fieldsAt ||
+        recordSize_ + BlockHeaderSize > blockSize_)
+        fail(QStringLiteral("a fejléc hibás."));
+
+    quint32 key = le32(h + HdrEncryption);
+    if (key == KeyInDataHeader)
+        key = dataHeader ? le32(h + DataHdrEncryption) : 0;
+    if (key != 0)
+        fail(QStringLiteral("a tábla jelszóval védett."));
+
+    codePage_ = dataHeader ? le16(h + DataHdrCodePage) : 0;
     // The catalogue's texts are Windows-1250; tables made under DOS in Hungary
     // carry code page 852 in their header.
     decoder_ = QStringDecoder(codePage_ == 852 ? "IBM852" : "windows-1250");
 
-    const int count = PX_get_num_fields(doc_);
-    const pxfield_t* fields = PX_get_fields(doc_);
-    if (count <= 0 || !fields || recordCount_ < 0)
+    // Field types and sizes, a pointer to the table name, one to each field
+    // name, the table name in a fixed space, then the field names, each ended
+    // by a zero byte.
+    const qsizetype tableNameSpace = version == 12 ? 261 : 79;
+    qsizetype names = fieldsAt + qsizetype(fieldCount) * (2 + 4) + 4 + tableNameSpace;
+    if (names > headerSize_)
         fail(QStringLiteral("a fejléc hibás."));
     int offset = 0;
-    for (int i = 0; i < count; ++i) {
-        FieldInfo f{text(fields[i].px_fname, qsizetype(std::strlen(fields[i].px_fname))),
-                    fields[i].px_ftype, fields[i].px_flen};
-        const bool pointerField = f.type == Memo || f.type == FmtMemo || f.type == Blob ||
-                                  f.type == Ole || f.type == Graphic;
-        if (f.length <= 0 || (pointerField && f.length < 10))
+    for (int i = 0; i < fieldCount; ++i) {
+        const char* nameStart = h + names;
+        const auto* nameEnd =
+            static_cast<const char*>(std::memchr(nameStart, 0, size_t(headerSize_ - names)));
+        if (!nameEnd)
+            fail(QStringLiteral("a fejléc hibás."));
+        names += (nameEnd - nameStart) + 1;
+
+        const char* info = h + fieldsAt + 2 * i;
+        FieldInfo f{text(nameStart, nameEnd - nameStart), uchar(info[0]), uchar(info[1])};
+        // A BCD field keeps its decimals where others keep their size.
+        if (f.type == Bcd)
+            f.length = 17;
+        // Values of a fixed size are read whole; a field shorter than its
+        // type would let the read run into the next field or past the record.
+        int needed = 1;
+        switch (f.type) {
+        case Short:
+            needed = 2;
+            break;
+        case Long:
+        case AutoInc:
+        case Date:
+        case Time:
+            needed = 4;
+            break;
+        case Number:
+        case Currency:
+        case Timestamp:
+            needed = 8;
+            break;
+        case Memo:
+        case FmtMemo:
+        case Blob:
+        case Ole:
+        case Graphic:
+            needed = 10;
+            break;
+        default:
+            break;
+        }
+        if (f.length < needed || (needed > 1 && needed < 10 && f.length != needed))
             fail(QStringLiteral("a(z) %1 mező hossza hibás.").arg(f.name));
         fields_.append(f);
         offsets_.append(offset);
         offset += f.length;
     }
-    if (offset != PX_get_recordsize(doc_))
+    if (offset != recordSize_)
         fail(QStringLiteral("a mezők hossza nem egyezik a rekord hosszával."));
-    buffer_.resize(offset);
 }
 
-TableReader::~TableReader()
+void TableReader::readBlocks()
 {
-    release();
-}
-
-void TableReader::release()
-{
-    if (doc_) {
-        PX_close(doc_);
-        PX_delete(doc_);
-        doc_ = nullptr;
+    // The data blocks form a chain from the header's first block; each is
+    // visited once, so a chain that runs back on itself cannot hold the
+    // import in a loop, and what the blocks hold must add up to the count
+    // in the header.
+    std::vector<bool> seen(size_t(fileBlocks_) + 1, false);
+    qint64 total = 0;
+    const int perBlock = (blockSize_ - BlockHeaderSize) / recordSize_;
+    for (int n = firstBlock_; n != 0;) {
+        if (n > fileBlocks_)
+            fail(QStringLiteral("a blokkok lánca a(z) %1. blokkra mutat, de a fájlban csak %2 van.")
+                     .arg(n)
+                     .arg(fileBlocks_));
+        if (seen[size_t(n)])
+            fail(QStringLiteral("a blokkok lánca körbeér a(z) %1. blokknál.").arg(n));
+        seen[size_t(n)] = true;
+        // Inside the file: the size was checked against the block count.
+        const char* block = data_ + headerSize_ + qint64(n - 1) * blockSize_;
+        // The size of the records after the first one; one record short of
+        // nothing in an empty block.
+        const int used = qint16(le16(block + 4)) + recordSize_;
+        if (used < 0 || used % recordSize_ != 0 || used / recordSize_ > perBlock)
+            fail(QStringLiteral("a(z) %1. blokk sorainak száma hibás.").arg(n));
+        const int count = used / recordSize_;
+        if (count > 0)
+            blocks_.push_back(Block{block + BlockHeaderSize, int(total), count});
+        total += count;
+        n = le16(block);
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    mapped_.reset();
+    if (total != headerRecords_)
+        fail(QStringLiteral("a fejléc szerint %1 sor van benne, a blokkokban %2.")
+                 .arg(headerRecords_)
+                 .arg(total));
+    recordCount_ = int(total);
 }
 
 QString TableReader::fileName() const
@@ -280,15 +390,38 @@ const BlobFile& TableReader::blobFile()
     return blobs_;
 }
 
+const char* TableReader::recordData(int index)
+{
+    // Records are read in order nearly always: the block of the last one, or
+    // the next block, before a search.
+    const auto holds = [this, index](size_t i) {
+        return i < blocks_.size() && index >= blocks_[i].first &&
+               index - blocks_[i].first < blocks_[i].count;
+    };
+    if (!holds(cursor_)) {
+        if (holds(cursor_ + 1)) {
+            ++cursor_;
+        } else {
+            // The blocks cover the records from 0 without a gap.
+            const auto after =
+                std::upper_bound(blocks_.begin(), blocks_.end(), index,
+                                 [](int i, const Block& b) { return i < b.first; });
+            cursor_ = size_t(after - blocks_.begin()) - 1;
+        }
+    }
+    const Block& b = blocks_[cursor_];
+    return b.records + qint64(index - b.first) * recordSize_;
+}
+
 QVariantList TableReader::record(int index)
 {
-    lastError_.clear();
-    if (index < 0 || index >= recordCount_ || !PX_get_record(doc_, index, buffer_.data()))
-        fail(QStringLiteral("a(z) %1. sor nem olvasható. %2").arg(index + 1).arg(lastError_));
+    if (index < 0 || index >= recordCount_)
+        fail(QStringLiteral("a(z) %1. sor nem olvasható.").arg(index + 1));
+    const char* data = recordData(index);
     QVariantList values;
     values.reserve(fields_.size());
     for (qsizetype i = 0; i < fields_.size(); ++i) {
-        values.append(decode(buffer_.constData() + offsets_.at(i), fields_.at(i)));
+        values.append(decode(data + offsets_.at(i), fields_.at(i)));
     }
     return values;
 }

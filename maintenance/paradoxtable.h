@@ -6,17 +6,16 @@
 #include <QStringDecoder>
 #include <QVariant>
 
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 class QFile;
 
-struct px_doc;
-
-// Read-only access to the table files of an old data folder. The tables are
-// read with pxlib; their memo and blob data come from the .MB file through the
-// small reader below, because pxlib's own blob reading is broken in the
-// version the system ships.
+// Read-only access to the table files of an old data folder and the .MB files
+// that keep their memos and pictures. The files come from old disks and
+// backups, so nothing in them is trusted: every count, size, offset and block
+// number is checked against the file before it is used, and a file that does
+// not add up is refused with a message naming it.
 namespace paradox {
 
 // Field types as a table file records them.
@@ -59,6 +58,8 @@ public:
     BlobFile() = default;
     // Throws ZelmoError naming the file when it cannot be read.
     explicit BlobFile(const QString& path);
+    // The contents of the file at `path`, already read.
+    BlobFile(const QString& path, const QByteArray& contents);
 
     bool isOpen() const { return !path_.isEmpty(); }
     QString path() const { return path_; }
@@ -103,8 +104,18 @@ public:
     QVariantList record(int index);
 
 private:
+    // The records of one data block that holds any.
+    struct Block
+    {
+        const char* records;
+        int first; // the number of its first record in the table
+        int count;
+    };
+
     void open();
-    void release();
+    void readHeader();
+    void readBlocks();
+    const char* recordData(int index);
     QVariant decode(const char* data, const FieldInfo& field);
     QString text(const char* bytes, qsizetype size);
     const BlobFile& blobFile();
@@ -112,12 +123,18 @@ private:
 
     QString path_;
     std::unique_ptr<QFile> mapped_;
-    std::FILE* file_ = nullptr;
-    px_doc* doc_ = nullptr;
-    QString lastError_;
+    const char* data_ = nullptr;
+    qint64 size_ = 0;
+    int headerSize_ = 0;
+    int blockSize_ = 0;
+    int fileBlocks_ = 0;
+    int firstBlock_ = 0;
+    int recordSize_ = 0;
+    qint64 headerRecords_ = 0;
+    std::vector<Block> blocks_;
+    size_t cursor_ = 0;
     QList<FieldInfo> fields_;
     QList<int> offsets_;
-    QByteArray buffer_;
     int recordCount_ = 0;
     int primaryKeyFields_ = 0;
     int autoIncrement_ = 0;

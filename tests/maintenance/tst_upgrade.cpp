@@ -358,6 +358,20 @@ void TestUpgrade::damagedOldFolderLeavesNoStore_data()
                                                    << "vk.MB";
     QTest::newRow("a table missing") << "remove szereplo.DB"
                                      << "szereplo.DB";
+    // Damage that once crashed or hung the import instead of refusing the file.
+    QTest::newRow("header size past the file") << "poke vk.DB 2 ffff"
+                                               << "vk.DB";
+    QTest::newRow("first block past the file") << "poke vk.DB e ffff"
+                                               << "vk.DB";
+    QTest::newRow("a table cut to 100 bytes") << "cut vk.DB 100"
+                                              << "vk.DB";
+    QTest::newRow("a block pointing to itself") << "poke vk.DB 800 0100"
+                                                << "vk.DB";
+    // A count that disagrees with the blocks would import too few or too many rows.
+    QTest::newRow("no records by the header") << "poke felvetel.DB 6 00000000"
+                                              << "felvetel.DB";
+    QTest::newRow("more records by the header") << "poke vk.DB 6 28000000"
+                                                << "vk.DB";
 }
 
 void TestUpgrade::damagedOldFolderLeavesNoStore()
@@ -367,11 +381,21 @@ void TestUpgrade::damagedOldFolderLeavesNoStore()
     static int count = 0;
     const QString folder = newFolder(QStringLiteral("damaged%1").arg(++count));
     fixture::writeOldFolder(folder);
-    const QString action = damage.section(QLatin1Char(' '), 0, 0);
-    QFile file(QDir(folder).filePath(damage.section(QLatin1Char(' '), 1)));
-    if (action == QLatin1String("cut"))
+    // "action file [where] [bytes]": a cut without a size keeps 4096 bytes of
+    // a .MB file and 2100 of a table; a poke writes hex bytes at a hex offset.
+    const QStringList words = damage.split(QLatin1Char(' '));
+    const QString action = words.at(0);
+    QFile file(QDir(folder).filePath(words.at(1)));
+    if (action == QLatin1String("cut") && words.size() > 2)
+        QVERIFY(file.resize(words.at(2).toInt()));
+    else if (action == QLatin1String("cut"))
         QVERIFY(file.resize(file.fileName().endsWith(QLatin1String(".MB")) ? 4096 : 2100));
-    else if (action == QLatin1String("remove"))
+    else if (action == QLatin1String("poke")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(words.at(2).toInt(nullptr, 16)));
+        file.write(QByteArray::fromHex(words.at(3).toLatin1()));
+        file.close();
+    } else if (action == QLatin1String("remove"))
         QVERIFY(file.remove());
     else if (action == QLatin1String("garble")) {
         QVERIFY(file.open(QIODevice::WriteOnly));
