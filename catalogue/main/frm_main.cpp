@@ -44,6 +44,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     }
     connectLists();
     connectOperations();
+    connectExtras();
 }
 
 Tfrm_Main::~Tfrm_Main()

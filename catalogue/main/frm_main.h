@@ -103,6 +103,11 @@ private:
     void aExcelbeExecute();
     void aExcelbe2Execute();
 
+    // The auxiliary commands (frm_main_extras.cpp).
+    void connectExtras();
+    void aSQLExecute();
+    void reopenMainTables();
+
     // The lists (frm_main_lists.cpp).
     void connectLists();
     void DBGrid1TitleClick(int column);
