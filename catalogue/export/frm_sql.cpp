@@ -304,6 +304,8 @@ void Tfrm_SQL::aMegnyitExecute()
     QFileDialog dialog(this, QStringLiteral("SQL megnyitás"), sqlFolder(),
                        QStringLiteral("SQL állományok (*.sql)"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("sql"));
@@ -321,6 +323,8 @@ void Tfrm_SQL::aMentExecute()
     const QString folder = sqlFolder();
     QFileDialog dialog(this, QStringLiteral("SQL mentése"), folder, QStringLiteral("SQL file-ok (*.sql)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("sql"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

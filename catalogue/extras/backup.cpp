@@ -156,6 +156,8 @@ bool BackupDatabase(Database& db, QWidget* parent)
     QFileDialog dialog(parent, QStringLiteral("Adatbázis mentése"), folder,
                        QStringLiteral("ZIP archívumok (*.zip)"));
     dialog.setObjectName(QStringLiteral("sd1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("zip"));
     // The day's archive is made anew each time: no question before replacing it.

@@ -113,6 +113,8 @@ void Tfrm_Beallit::pickFolder(QLineEdit* edit)
 {
     QFileDialog dialog(this, QString(), edit->text());
     dialog.setObjectName(QStringLiteral("Fd1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (QFileInfo(edit->text()).isDir())
