@@ -78,6 +78,9 @@ QString ProposedBackupPath(const QString& appDataDir, const QDate& day)
 void WriteBackupArchive(Database& db, const QString& zipPath, const std::function<void(double)>& progress)
 {
     const QString dataDir = db.folder();
+    // The copy would hold changes that are not committed yet.
+    if (db.inTransaction())
+        throw ZelmoError(QStringLiteral("Az adatbázisban lezáratlan tranzakció van, most nem menthető."));
     const QFileInfo target(zipPath);
     if (target.isDir())
         throw ZelmoError(QStringLiteral("Az archívum helyén egy mappa áll: %1")
