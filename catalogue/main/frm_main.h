@@ -106,7 +106,6 @@ private:
     // The auxiliary commands (frm_main_extras.cpp).
     void connectExtras();
     void aSQLExecute();
-    void reopenMainTables();
 
     // The lists (frm_main_lists.cpp).
     void connectLists();

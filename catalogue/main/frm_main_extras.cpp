@@ -1,6 +1,5 @@
 // The main window's auxiliary commands: the free SQL window, the backup, the
 // settings dialog, help, information and the about box.
-#include "catalogue/data/query.h"
 #include "catalogue/export/frm_sql.h"
 #include "catalogue/extras/backup.h"
 #include "catalogue/extras/frm_beallit.h"
@@ -32,40 +31,13 @@ void Tfrm_Main::connectExtras()
     on("aNevjegy", [this] { ShowAbout(this); });
 }
 
-namespace {
-
-int schemaVersion(Database& db)
-{
-    Query q(db, QStringLiteral("PRAGMA schema_version"));
-    q.open();
-    return q.value(0).toInt();
-}
-
-} // namespace
-
 void Tfrm_Main::aSQLExecute()
 {
-    const int schemaBefore = schemaVersion(Db1);
     ShowSqlWindow(Db1, this);
-    // The store tells the lists of the rows the window changed; a changed table
-    // structure (a new column, a dropped index) needs the tables opened anew.
-    if (schemaVersion(Db1) != schemaBefore)
-        reopenMainTables();
-    else {
-        TblVK->refresh();
-        TblFelvetel->refresh();
-    }
+    // The store has told the lists of the rows the statements wrote as each
+    // series ended; reading both lists once more costs a few milliseconds and
+    // makes sure that neither shows a row as it was before the window.
+    TblVK->refresh();
+    TblFelvetel->refresh();
     DBGrid1->setFocus();
-}
-
-void Tfrm_Main::reopenMainTables()
-{
-    const QVariant cassette = TblVK->isActive() ? TblVK->value(QStringLiteral("vk")) : QVariant();
-    const QVariant track = TblFelvetel->isActive() ? TblFelvetel->value(QStringLiteral("felvetel")) : QVariant();
-    TblFelvetel->close();
-    TblVK->close();
-    RunGuarded(this, [this] { TblVK->open(); });
-    RunGuarded(this, [this] { TblFelvetel->open(); });
-    if (TblVK->isActive() && TblFelvetel->isActive())
-        GoToRecording(cassette, track);
 }
