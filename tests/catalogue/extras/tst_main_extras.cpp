@@ -4,6 +4,7 @@
 #include "catalogue/ui/opendocument.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "common/application.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -18,6 +19,7 @@ class TestMainExtras : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void helpFromAnyWorkingFolder();
@@ -34,6 +36,12 @@ private:
     QMessageBox::StandardButton answer_ = QMessageBox::Ok;
     QStringList opened_;
 };
+
+void TestMainExtras::initTestCase()
+{
+    // As in the program: Qt speaks Hungarian, key names included.
+    InstallQtTranslation(*QCoreApplication::instance());
+}
 
 void TestMainExtras::init()
 {
@@ -106,6 +114,8 @@ void TestMainExtras::keysOpenTheirWindows()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, window);
+    const QList<QKeySequence> keys = main_->action(QStringLiteral("aBeallit"))->shortcuts();
+    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}));
     bool seen = false;
     OnModal(window, [&](QWidget* w) {
         seen = true;
