@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const BenchOptions options = ParseBenchOptions(app.arguments(), 5);
     QTemporaryDir tmp;
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("home")));
@@ -59,6 +60,29 @@ int main(int argc, char** argv)
                  MedianMs(options.runs, [&](int) { WriteBackupArchive(db, zip); }, {}, 1), 2000);
     std::printf("%-62s %9.1f MB -> %.1f MB\n\n", "  the folder and its archive", folderBytes / 1e6,
                 QFileInfo(zip).size() / 1e6);
+
+    // A SELECT of every recording: the query opened and the grid's first
+    // screen painted, as the user waits for it after F5.
+    {
+        Tfrm_SQL window(db);
+        window.resize(672, 549);
+        window.show();
+        window.SynEdit1->setText(QStringLiteral("SELECT * FROM felvetel"));
+        ReportFigure("SELECT * FROM felvetel (100,000 rows): first screen shown",
+                     MedianMs(options.runs, [&](int) {
+                         window.aFuttat->trigger();
+                         window.DBGrid1->viewport()->grab();
+                     }, {}, 1),
+                     300);
+        Query all(db, QStringLiteral("SELECT * FROM felvetel"));
+        ReportFigure("  every row read as well (scrolling to the end)", MedianMs(options.runs, [&](int) {
+                         window.aFuttat->trigger();
+                         window.Qry->recordCount();
+                         window.DBGrid1->scrollToBottom();
+                         window.DBGrid1->viewport()->grab();
+                     }, {}, 1));
+        window.close();
+    }
 
     // A series of 10,000 commands: each committed on its own, as the window
     // runs them, and the same inside the user's own BEGIN ... COMMIT.
@@ -87,27 +111,5 @@ int main(int argc, char** argv)
         window.close();
     }
 
-    // A SELECT of every recording: the query opened and the grid's first
-    // screen painted, as the user waits for it after F5.
-    {
-        Tfrm_SQL window(db);
-        window.resize(672, 549);
-        window.show();
-        window.SynEdit1->setText(QStringLiteral("SELECT * FROM felvetel"));
-        ReportFigure("SELECT * FROM felvetel (100,000 rows): first screen shown",
-                     MedianMs(options.runs, [&](int) {
-                         window.aFuttat->trigger();
-                         window.DBGrid1->viewport()->grab();
-                     }, {}, 1),
-                     300);
-        Query all(db, QStringLiteral("SELECT * FROM felvetel"));
-        ReportFigure("  every row read as well (scrolling to the end)", MedianMs(options.runs, [&](int) {
-                         window.aFuttat->trigger();
-                         window.Qry->recordCount();
-                         window.DBGrid1->scrollToBottom();
-                         window.DBGrid1->viewport()->grab();
-                     }, {}, 1));
-        window.close();
-    }
     return 0;
 }

@@ -20,8 +20,18 @@ namespace {
 
 constexpr int DeflateLevel = 6;
 
-// A copy of the store as of now, through SQLite's online backup: the pages are
-// read inside one read transaction, so the copy is a state the store was in.
+// The store as of now, in memory: SQLite serializes every page inside one
+// read transaction, so the copy is a state the store was in, whatever is
+// written after. Null when there is no memory for it.
+struct StoreImage
+{
+    unsigned char* data = nullptr;
+    sqlite3_int64 size = 0;
+    ~StoreImage() { sqlite3_free(data); }
+};
+
+// The same through SQLite's online backup into a file, when the store does
+// not fit in memory.
 void snapshotStore(Database& db, const QString& target)
 {
     sqlite3* copy = nullptr;
@@ -29,6 +39,8 @@ void snapshotStore(Database& db, const QString& target)
                              nullptr);
     QString error;
     if (rc == SQLITE_OK) {
+        // A scratch copy needs neither a journal nor a flush to disk.
+        sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
         if (!backup) {
             error = QString::fromUtf8(sqlite3_errmsg(copy));
@@ -92,8 +104,11 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
     if (!work.isValid())
         throw ZelmoError(QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
                              .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
+    StoreImage image;
+    image.data = sqlite3_serialize(db.handle(), "main", &image.size, 0);
     const QString storeCopy = work.filePath(QLatin1String(Database::FileName));
-    snapshotStore(db, storeCopy);
+    if (!image.data)
+        snapshotStore(db, storeCopy);
 
     int code = 0;
     // libzip writes the archive under a temporary name beside it and renames
@@ -125,7 +140,19 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
             fail(zipError(archive));
     };
 
-    add(storeCopy, QLatin1String(Database::FileName));
+    if (image.data) {
+        zip_source_t* src = zip_source_buffer(archive, image.data, zip_uint64_t(image.size), 0);
+        const zip_int64_t index =
+            src ? zip_file_add(archive, Database::FileName, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(src);
+            fail(QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0)
+            fail(zipError(archive));
+    } else {
+        add(storeCopy, QLatin1String(Database::FileName));
+    }
     const QFileInfoList files =
         QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
