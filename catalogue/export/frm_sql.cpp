@@ -260,6 +260,9 @@ void Tfrm_SQL::setupEditor()
     SynEdit1->setSelectionForegroundColor(Qt::black);
     SynEdit1->setAutoIndent(true);
     SynEdit1->setTabWidth(4);
+    // A horizontal scroll bar only when a line is wider than the editor.
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
 void Tfrm_SQL::showEvent(QShowEvent* event)
@@ -349,7 +352,10 @@ void Tfrm_SQL::aFuttatExecute()
         return;
     Qry->close();
     Qry->setSql(QString());
-    const QString text = SynEdit1->hasSelectedText() ? SynEdit1->selectedText() : SynEdit1->text();
+    // The editor's own "has a selection" flag follows the screen and may
+    // still be set just after typing replaced the selection: ask for the text.
+    const QString selected = SynEdit1->selectedText();
+    const QString text = selected.isEmpty() ? SynEdit1->text() : selected;
     if (IsSelectText(text))
         runQuery(text);
     else

@@ -232,6 +232,14 @@ void TestSqlWindow::selectionRunsAlone()
     QCOMPARE(count(QStringLiteral("SELECT hossz FROM vk WHERE vk=2")), 2);
     QCOMPARE(count(QStringLiteral("SELECT hossz FROM vk WHERE vk=3")), 3);
     QCOMPARE(w->ProgressBar1->maximum(), 2);
+    // Typing over the whole selection leaves no selection, though the editor
+    // tells so only when it next paints: the typed text is what runs.
+    w->SynEdit1->setFocus();
+    w->SynEdit1->selectAll();
+    QTest::keyClicks(w->SynEdit1, QStringLiteral("select * from tipus"));
+    w->aFuttat->trigger();
+    QVERIFY(w->Qry->isActive());
+    QCOMPARE(w->SynEdit1->text(), QStringLiteral("select * from tipus"));
     w->close();
 }
 
