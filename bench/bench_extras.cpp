@@ -58,8 +58,15 @@ int main(int argc, char** argv)
     const QString zip = tmp.filePath(QStringLiteral("20261213.zip"));
     ReportFigure("Backup of the data folder into a ZIP (Deflate 6)",
                  MedianMs(options.runs, [&](int) { WriteBackupArchive(db, zip); }, {}, 1), 2000);
-    std::printf("%-62s %9.1f MB -> %.1f MB\n\n", "  the folder and its archive", folderBytes / 1e6,
+    std::printf("%-62s %9.1f MB -> %.1f MB\n", "  the folder and its archive", folderBytes / 1e6,
                 QFileInfo(zip).size() / 1e6);
+    // The floor: zlib's Deflate at level 6 over the store file alone, in memory.
+    QFile store(db.filePath());
+    store.open(QIODevice::ReadOnly);
+    const QByteArray storeBytes = store.readAll();
+    ReportFigure("  zlib Deflate 6 of the store's bytes alone (the floor)",
+                 MedianMs(options.runs, [&](int) { qCompress(storeBytes, 6); }, {}, 1));
+    std::printf("\n");
 
     // A SELECT of every recording: the query opened and the grid's first
     // screen painted, as the user waits for it after F5.
