@@ -30,7 +30,9 @@ QString seriesText(int count, int round)
 {
     QString text;
     for (int i = 1; i <= count; ++i)
-        text += QStringLiteral("UPDATE vk SET megjegyzes='%1. kör; próba' WHERE vk=%2;\n").arg(round).arg(i);
+        text += QStringLiteral("UPDATE vk SET megjegyzes='%1. kör; próba' WHERE vk=%2;\n")
+                    .arg(round)
+                    .arg(i);
     return text;
 }
 
@@ -46,7 +48,8 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("home")));
     SetMessageBoxHandler([](const MessageBoxRequest&) { return QMessageBox::Ok; });
-    const QString folder = options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
+    const QString folder =
+        options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
     Database db;
     OpenLargeCatalogue(db, folder);
     std::printf("Large catalogue in %s; medians of %d runs\n\n", qPrintable(folder), options.runs);
@@ -57,7 +60,9 @@ int main(int argc, char** argv)
         folderBytes += f.size();
     const QString zip = tmp.filePath(QStringLiteral("20261213.zip"));
     ReportFigure("Backup of the data folder into a ZIP (Deflate 6)",
-                 MedianMs(options.runs, [&](int) { WriteBackupArchive(db, zip); }, {}, 1), 2000);
+                 MedianMs(
+                     options.runs, [&](int) { WriteBackupArchive(db, zip); }, {}, 1),
+                 2000);
     std::printf("%-62s %9.1f MB -> %.1f MB\n", "  the folder and its archive", folderBytes / 1e6,
                 QFileInfo(zip).size() / 1e6);
     // The floor: zlib's Deflate at level 6 over the store file alone, in memory.
@@ -65,7 +70,8 @@ int main(int argc, char** argv)
     store.open(QIODevice::ReadOnly);
     const QByteArray storeBytes = store.readAll();
     ReportFigure("  zlib Deflate 6 of the store's bytes alone (the floor)",
-                 MedianMs(options.runs, [&](int) { qCompress(storeBytes, 6); }, {}, 1));
+                 MedianMs(
+                     options.runs, [&](int) { qCompress(storeBytes, 6); }, {}, 1));
     std::printf("\n");
 
     // A SELECT of every recording: the query opened and the grid's first
@@ -76,18 +82,25 @@ int main(int argc, char** argv)
         window.show();
         window.SynEdit1->setText(QStringLiteral("SELECT * FROM felvetel"));
         ReportFigure("SELECT * FROM felvetel (100,000 rows): first screen shown",
-                     MedianMs(options.runs, [&](int) {
-                         window.aFuttat->trigger();
-                         window.DBGrid1->viewport()->grab();
-                     }, {}, 1),
+                     MedianMs(
+                         options.runs,
+                         [&](int) {
+                             window.aFuttat->trigger();
+                             window.DBGrid1->viewport()->grab();
+                         },
+                         {}, 1),
                      300);
         Query all(db, QStringLiteral("SELECT * FROM felvetel"));
-        ReportFigure("  every row read as well (scrolling to the end)", MedianMs(options.runs, [&](int) {
-                         window.aFuttat->trigger();
-                         window.Qry->recordCount();
-                         window.DBGrid1->scrollToBottom();
-                         window.DBGrid1->viewport()->grab();
-                     }, {}, 1));
+        ReportFigure("  every row read as well (scrolling to the end)",
+                     MedianMs(
+                         options.runs,
+                         [&](int) {
+                             window.aFuttat->trigger();
+                             window.Qry->recordCount();
+                             window.DBGrid1->scrollToBottom();
+                             window.DBGrid1->viewport()->grab();
+                         },
+                         {}, 1));
         window.close();
     }
 
@@ -106,13 +119,17 @@ int main(int argc, char** argv)
             window.SynEdit1->setText(text);
             window.aFuttat->trigger();
         };
-        const double plain = MedianMs(seriesRuns, [&](int round) { runSeries(seriesText(Statements, round)); },
-                                      {}, 0);
+        const double plain = MedianMs(
+            seriesRuns, [&](int round) { runSeries(seriesText(Statements, round)); }, {}, 0);
         ReportFigure("10,000 UPDATEs in the SQL window, each committed", plain);
         std::printf("%-62s %9.0f statements/s\n", "", Statements / (plain / 1000));
-        const double inOne = MedianMs(seriesRuns, [&](int round) {
-            runSeries(QStringLiteral("BEGIN;\n") + seriesText(Statements, round + 10) + QStringLiteral("COMMIT;"));
-        }, {}, 0);
+        const double inOne = MedianMs(
+            seriesRuns,
+            [&](int round) {
+                runSeries(QStringLiteral("BEGIN;\n") + seriesText(Statements, round + 10) +
+                          QStringLiteral("COMMIT;"));
+            },
+            {}, 0);
         ReportFigure("the same between the user's BEGIN and COMMIT", inOne);
         std::printf("%-62s %9.0f statements/s\n\n", "", Statements / (inOne / 1000));
         window.close();

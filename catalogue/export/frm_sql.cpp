@@ -119,19 +119,24 @@ void Tfrm_SQL::createActions()
     QStyle* s = style();
     aUj = makeAction(this, "aUj", QStringLiteral("Új SQL file"), QStringLiteral("Új SQL"),
                      QKeySequence(Qt::CTRL | Qt::Key_N), s->standardIcon(QStyle::SP_FileIcon));
-    aMegnyit = makeAction(this, "aMegnyit", QStringLiteral("Megnyit"), QStringLiteral("SQL megnyitása"),
-                          QKeySequence(Qt::CTRL | Qt::Key_O), s->standardIcon(QStyle::SP_DialogOpenButton));
+    aMegnyit = makeAction(this, "aMegnyit", QStringLiteral("Megnyit"),
+                          QStringLiteral("SQL megnyitása"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                          s->standardIcon(QStyle::SP_DialogOpenButton));
     aMent = makeAction(this, "aMent", QStringLiteral("Mentés"), QStringLiteral("SQL mentése"),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), s->standardIcon(QStyle::SP_DialogSaveButton));
-    aExport = makeAction(this, "aExport", QStringLiteral("Export"), QStringLiteral("Export"),
-                         QKeySequence(Qt::CTRL | Qt::Key_E), QIcon(QStringLiteral(":/icons/aExcelbe")));
-    aFuttat = makeAction(this, "aFuttat", QStringLiteral("Futtat"), QStringLiteral("SQL lekérdezés"),
-                         QKeySequence(Qt::Key_F5), s->standardIcon(QStyle::SP_MediaPlay));
-    aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"), QKeySequence(),
-                        QIcon(QStringLiteral(":/icons/aKilep")));
+                       QKeySequence(Qt::CTRL | Qt::Key_S),
+                       s->standardIcon(QStyle::SP_DialogSaveButton));
+    aExport =
+        makeAction(this, "aExport", QStringLiteral("Export"), QStringLiteral("Export"),
+                   QKeySequence(Qt::CTRL | Qt::Key_E), QIcon(QStringLiteral(":/icons/aExcelbe")));
+    aFuttat =
+        makeAction(this, "aFuttat", QStringLiteral("Futtat"), QStringLiteral("SQL lekérdezés"),
+                   QKeySequence(Qt::Key_F5), s->standardIcon(QStyle::SP_MediaPlay));
+    aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"),
+                        QKeySequence(), QIcon(QStringLiteral(":/icons/aKilep")));
 
     const auto guarded = [this](QAction* a, void (Tfrm_SQL::*slot)()) {
-        connect(a, &QAction::triggered, this, [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
     };
     guarded(aUj, &Tfrm_SQL::aUjExecute);
     guarded(aMegnyit, &Tfrm_SQL::aMegnyitExecute);
@@ -160,8 +165,9 @@ void Tfrm_SQL::createLayout()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a : {aUj, aMegnyit, aMent, static_cast<QAction*>(nullptr), aExport,
-                       static_cast<QAction*>(nullptr), aFuttat, static_cast<QAction*>(nullptr), aBezar}) {
+    for (QAction* a :
+         {aUj, aMegnyit, aMent, static_cast<QAction*>(nullptr), aExport,
+          static_cast<QAction*>(nullptr), aFuttat, static_cast<QAction*>(nullptr), aBezar}) {
         if (!a) {
             ToolBar1->addSeparator();
             continue;
@@ -286,7 +292,10 @@ void Tfrm_SQL::showEvent(QShowEvent* event)
     SynEdit1->setFocus();
 }
 
-void Tfrm_SQL::updateActions() { aExport->setEnabled(Qry->isActive()); }
+void Tfrm_SQL::updateActions()
+{
+    aExport->setEnabled(Qry->isActive());
+}
 
 QString Tfrm_SQL::sqlFolder() const
 {
@@ -324,7 +333,8 @@ void Tfrm_SQL::aMegnyitExecute()
 void Tfrm_SQL::aMentExecute()
 {
     const QString folder = sqlFolder();
-    QFileDialog dialog(this, QStringLiteral("SQL mentése"), folder, QStringLiteral("SQL file-ok (*.sql)"));
+    QFileDialog dialog(this, QStringLiteral("SQL mentése"), folder,
+                       QStringLiteral("SQL file-ok (*.sql)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     // Qt's own dialog speaks Hungarian like the rest of the program.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -366,7 +376,9 @@ void Tfrm_SQL::runQuery(const QString& text)
 {
     // The store would open the first statement and quietly drop the others.
     if (SplitSqlStatements(text).size() > 1) {
-        ShowError(SqlError + QStringLiteral("Lekérdezésként egyszerre csak egy utasítás futtatható."), this);
+        ShowError(SqlError +
+                      QStringLiteral("Lekérdezésként egyszerre csak egy utasítás futtatható."),
+                  this);
         return;
     }
     Qry->setSql(text);

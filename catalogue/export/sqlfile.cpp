@@ -17,7 +17,8 @@ QString DetectLineBreak(const QByteArray& bytes)
         if (bytes.at(i) == '\n')
             return QStringLiteral("\n");
         if (bytes.at(i) == '\r')
-            return i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+            return i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? QStringLiteral("\r\n")
+                                                                   : QStringLiteral("\r");
     }
     return QStringLiteral("\r\n");
 }
@@ -31,7 +32,8 @@ SqlFileText ReadSqlFile(const QString& path)
     const QByteArray bytes = file.readAll();
     SqlFileText result;
     result.lineBreak = DetectLineBreak(bytes);
-    result.text = bytes.startsWith(Utf8Bom) ? QString::fromUtf8(bytes.mid(Utf8Bom.size())) : FromCp1250(bytes);
+    result.text = bytes.startsWith(Utf8Bom) ? QString::fromUtf8(bytes.mid(Utf8Bom.size()))
+                                            : FromCp1250(bytes);
     result.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;

@@ -8,7 +8,7 @@
 // lines are separated by "\n"; the file's own line breaks are kept.
 struct SqlFileText
 {
-    QString text;                              // lines separated by "\n"
+    QString text;                               // lines separated by "\n"
     QString lineBreak = QStringLiteral("\r\n"); // the file's: "\r\n", "\r" or "\n"
 };
 

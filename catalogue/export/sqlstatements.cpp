@@ -28,7 +28,10 @@ qsizetype skipNothing(const QByteArray& s, qsizetype i)
     return i;
 }
 
-bool isEmptyPiece(const QByteArray& piece) { return skipNothing(piece, 0) >= piece.size(); }
+bool isEmptyPiece(const QByteArray& piece)
+{
+    return skipNothing(piece, 0) >= piece.size();
+}
 
 } // namespace
 

@@ -35,12 +35,13 @@ struct StoreImage
 void snapshotStore(Database& db, const QString& target)
 {
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QString error;
     if (rc == SQLITE_OK) {
         // A scratch copy needs neither a journal nor a flush to disk.
-        sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+        sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                     nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
         if (!backup) {
             error = QString::fromUtf8(sqlite3_errmsg(copy));
@@ -61,8 +62,8 @@ void snapshotStore(Database& db, const QString& target)
 bool isStoreFile(const QString& name)
 {
     const QString store = QLatin1String(Database::FileName);
-    return name == store || name == store + QStringLiteral("-journal") || name == store + QStringLiteral("-wal") ||
-           name == store + QStringLiteral("-shm");
+    return name == store || name == store + QStringLiteral("-journal") ||
+           name == store + QStringLiteral("-wal") || name == store + QStringLiteral("-shm");
 }
 
 struct ZipProgress
@@ -77,7 +78,10 @@ void progressCallback(zip_t*, double share, void* state)
         (*p->callback)(share);
 }
 
-QString zipError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
+QString zipError(zip_t* archive)
+{
+    return QString::fromUtf8(zip_strerror(archive));
+}
 
 } // namespace
 
@@ -87,12 +91,14 @@ QString ProposedBackupPath(const QString& appDataDir, const QDate& day)
            QStringLiteral(".zip");
 }
 
-void WriteBackupArchive(Database& db, const QString& zipPath, const std::function<void(double)>& progress)
+void WriteBackupArchive(Database& db, const QString& zipPath,
+                        const std::function<void(double)>& progress)
 {
     const QString dataDir = db.folder();
     // The copy would hold changes that are not committed yet.
     if (db.inTransaction())
-        throw ZelmoError(QStringLiteral("Az adatbázisban lezáratlan tranzakció van, most nem menthető."));
+        throw ZelmoError(
+            QStringLiteral("Az adatbázisban lezáratlan tranzakció van, most nem menthető."));
     const QFileInfo target(zipPath);
     if (target.isDir())
         throw ZelmoError(QStringLiteral("Az archívum helyén egy mappa áll: %1")
@@ -102,8 +108,9 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
     // The copy lies beside the archive (same disk, removed in any case).
     QTemporaryDir work(target.absolutePath() + QStringLiteral("/.zelmo-mentes-XXXXXX"));
     if (!work.isValid())
-        throw ZelmoError(QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
-                             .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
+        throw ZelmoError(
+            QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
     StoreImage image;
     image.data = sqlite3_serialize(db.handle(), "main", &image.size, 0);
     const QString storeCopy = work.filePath(QLatin1String(Database::FileName));
@@ -113,7 +120,8 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
     int code = 0;
     // libzip writes the archive under a temporary name beside it and renames
     // it only in zip_close, once every entry is written.
-    zip_t* archive = zip_open(QFile::encodeName(targetPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(targetPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
@@ -136,19 +144,23 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
             zip_source_free(src);
             fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), zipError(archive)));
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0)
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
+            0)
             fail(zipError(archive));
     };
 
     if (image.data) {
         zip_source_t* src = zip_source_buffer(archive, image.data, zip_uint64_t(image.size), 0);
-        const zip_int64_t index =
-            src ? zip_file_add(archive, Database::FileName, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        const zip_int64_t index = src ? zip_file_add(archive, Database::FileName, src,
+                                                     ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                      : -1;
         if (index < 0) {
             zip_source_free(src);
-            fail(QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
+            fail(
+                QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0)
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
+            0)
             fail(zipError(archive));
     } else {
         add(storeCopy, QLatin1String(Database::FileName));
@@ -160,7 +172,8 @@ void WriteBackupArchive(Database& db, const QString& zipPath, const std::functio
             continue;
         // Only plain files: a pipe or a device would block or never end.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(QFile::encodeName(file.absoluteFilePath()).toStdString(), ec))
+        if (!std::filesystem::is_regular_file(
+                QFile::encodeName(file.absoluteFilePath()).toStdString(), ec))
             continue;
         // An archive being written into the data folder itself stays out.
         if (file.fileName().startsWith(target.fileName() + QLatin1Char('.')))

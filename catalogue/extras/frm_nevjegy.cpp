@@ -17,7 +17,8 @@ const QColor LightOrange(255, 208, 174);
 const QColor MintGreen(192, 220, 192);
 const QColor Cream(255, 251, 240);
 
-QLabel* band(QWidget* parent, const char* name, const QString& text, const QColor& background, int points)
+QLabel* band(QWidget* parent, const char* name, const QString& text, const QColor& background,
+             int points)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -61,9 +62,10 @@ Tfrm_Nevjegy::Tfrm_Nevjegy(QWidget* parent) : QDialog(parent)
     iconLayout->setContentsMargins(8, 8, 8, 8);
     iconLayout->addWidget(ProgramIcon);
 
-    ProductName = band(panel, "ProductName",
-                       QStringLiteral("%1\n%2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)),
-                       MintGreen, 20);
+    ProductName = band(
+        panel, "ProductName",
+        QStringLiteral("%1\n%2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)),
+        MintGreen, 20);
     ProductName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Title = band(panel, "Title", AppTitle, Cream, 14);
     Title->setAlignment(Qt::AlignCenter);

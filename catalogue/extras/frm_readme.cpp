@@ -37,7 +37,8 @@ QString ReadInformationText()
 {
     QFile file(FindProgramFile(QStringLiteral("Readme.txt")));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("A tájékoztató szöveg (Readme.txt) nem található a program mappájában.");
+        return QStringLiteral(
+            "A tájékoztató szöveg (Readme.txt) nem található a program mappájában.");
     return QString::fromUtf8(file.readAll());
 }
 

@@ -24,18 +24,23 @@ void open(const QString& target, QWidget* parent)
 MakerContact ReadMakerContact()
 {
     const IniFile ini(IniFileName);
-    return {ini.readString(Section, QStringLiteral("Honlap"), QStringLiteral("https://www.tervix.hu/")),
-            ini.readString(Section, QStringLiteral("Email"), QStringLiteral("tervix@tervix.hu"))};
+    return {
+        ini.readString(Section, QStringLiteral("Honlap"), QStringLiteral("https://www.tervix.hu/")),
+        ini.readString(Section, QStringLiteral("Email"), QStringLiteral("tervix@tervix.hu"))};
 }
 
 QString MakerMailTarget(const MakerContact& contact)
 {
-    const QString subject = QStringLiteral("%1 %2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion));
+    const QString subject =
+        QStringLiteral("%1 %2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion));
     return QStringLiteral("mailto:") + contact.email + QStringLiteral("?subject=") +
            QString::fromLatin1(QUrl::toPercentEncoding(subject));
 }
 
-QString HelpIndexPath() { return FindProgramFile(QStringLiteral("Help/index.htm")); }
+QString HelpIndexPath()
+{
+    return FindProgramFile(QStringLiteral("Help/index.htm"));
+}
 
 QString NewsProgramPath()
 {
@@ -51,21 +56,29 @@ void ShowHelp(QWidget* parent)
 {
     const QString index = HelpIndexPath();
     if (index.isEmpty()) {
-        ShowError(QStringLiteral("A súgó nem található (Help/index.htm a program mappájában)."), parent);
+        ShowError(QStringLiteral("A súgó nem található (Help/index.htm a program mappájában)."),
+                  parent);
         return;
     }
     open(index, parent);
 }
 
-void OpenMakerWebsite(QWidget* parent) { open(ReadMakerContact().website, parent); }
+void OpenMakerWebsite(QWidget* parent)
+{
+    open(ReadMakerContact().website, parent);
+}
 
-void MailToMaker(QWidget* parent) { open(MakerMailTarget(ReadMakerContact()), parent); }
+void MailToMaker(QWidget* parent)
+{
+    open(MakerMailTarget(ReadMakerContact()), parent);
+}
 
 void StartNewsProgram(QWidget* parent)
 {
     const QString program = NewsProgramPath();
     if (program.isEmpty()) {
-        ShowError(QStringLiteral("Az újdonságokat letöltő program (Zidurudo) nincs telepítve a program mappájába:\r\n%1")
+        ShowError(QStringLiteral("Az újdonságokat letöltő program (Zidurudo) nincs telepítve a "
+                                 "program mappájába:\r\n%1")
                       .arg(QDir::toNativeSeparators(ProgramDir)),
                   parent);
         return;

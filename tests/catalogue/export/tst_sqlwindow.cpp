@@ -75,13 +75,15 @@ void TestSqlWindow::init()
         boxes_ << r;
         return answer_;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
     db_ = new Database;
     db_->open(AppDataDir + QStringLiteral("/Data"));
-    db_->exec(QStringLiteral("INSERT INTO tipus (az, nev) VALUES (1,'VHS'), (9,'Betamax');"
-                             "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus) VALUES"
-                             " (1,'00001',180,60,1), (2,'00002',240,200,1), (3,'00003',120,120,9);"));
+    db_->exec(
+        QStringLiteral("INSERT INTO tipus (az, nev) VALUES (1,'VHS'), (9,'Betamax');"
+                       "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus) VALUES"
+                       " (1,'00001',180,60,1), (2,'00002',240,200,1), (3,'00003',120,120,9);"));
 }
 
 void TestSqlWindow::cleanup()
@@ -138,12 +140,13 @@ void TestSqlWindow::looksAsDesigned()
         for (QAction* e : a->menu()->actions())
             menus << (e->isSeparator() ? QStringLiteral("-") : e->objectName());
     }
-    QCOMPARE(menus, (QStringList{"Fájl", "aUj", "aMegnyit", "aMent", "-", "aExport", "-", "aBezar", "SQL",
-                                 "aFuttat"}));
+    QCOMPARE(menus, (QStringList{"Fájl", "aUj", "aMegnyit", "aMent", "-", "aExport", "-", "aBezar",
+                                 "SQL", "aFuttat"}));
     QStringList tools;
     for (QAction* a : w->ToolBar1->actions())
         tools << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(tools, (QStringList{"Új SQL file", "Megnyit", "Mentés", "-", "Export", "-", "Futtat", "-", "Bezár"}));
+    QCOMPARE(tools, (QStringList{"Új SQL file", "Megnyit", "Mentés", "-", "Export", "-", "Futtat",
+                                 "-", "Bezár"}));
     QStringList popup;
     for (QAction* a : w->PopupMenu1->actions())
         popup << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -159,7 +162,8 @@ void TestSqlWindow::looksAsDesigned()
     QCOMPARE(w->SynEdit1->lexer()->font(0).pointSize(), 14);
     QCOMPARE(w->SynEdit1->lexer()->font(0).family(), QStringLiteral("Courier New"));
     // Scintilla keeps colours as 0xBBGGRR.
-    QCOMPARE(w->SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK), long(225 | 240 << 8 | 255 << 16));
+    QCOMPARE(w->SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK),
+             long(225 | 240 << 8 | 255 << 16));
     QCOMPARE(w->SynEdit1->marginType(0), QsciScintilla::NumberMargin);
     QCOMPARE(w->font().pointSize(), 12);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->SynEdit1));
@@ -169,24 +173,30 @@ void TestSqlWindow::looksAsDesigned()
 void TestSqlWindow::runs_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("check");     // a count that must be 1 afterwards
+    QTest::addColumn<QString>("check"); // a count that must be 1 afterwards
     QTest::addColumn<QStringList>("infos");
     QTest::addColumn<int>("errors");
-    QTest::addColumn<int>("resultRows");    // -1: no result open
-    QTest::newRow("leading-space lower-case select") << "  select * from vk" << "SELECT 1" << QStringList{} << 0 << 3;
-    QTest::newRow("select with its semicolon") << "SELECT * FROM vk WHERE vk>1;\n" << "SELECT 1" << QStringList{}
-                                               << 0 << 2;
+    QTest::addColumn<int>("resultRows"); // -1: no result open
+    QTest::newRow("leading-space lower-case select") << "  select * from vk"
+                                                     << "SELECT 1" << QStringList{} << 0 << 3;
+    QTest::newRow("select with its semicolon") << "SELECT * FROM vk WHERE vk>1;\n"
+                                               << "SELECT 1" << QStringList{} << 0 << 2;
     QTest::newRow("last statement without semicolon runs")
-        << "DELETE FROM tipus WHERE az=9" << "SELECT count(*)=0 FROM tipus WHERE az=9"
-        << QStringList{"SQL futtatás kész."} << 0 << -1;
-    QTest::newRow("semicolons in literals and comments")
-        << "INSERT INTO tipus (az, nev) VALUES (7, 'a;b'); -- megjegyzés; itt\nUPDATE tipus SET nev='c;d' WHERE az=1"
-        << "SELECT count(*)=2 FROM tipus WHERE nev IN ('a;b','c;d')" << QStringList{"SQL futtatás kész."} << 0
+        << "DELETE FROM tipus WHERE az=9"
+        << "SELECT count(*)=0 FROM tipus WHERE az=9" << QStringList{"SQL futtatás kész."} << 0
         << -1;
+    QTest::newRow("semicolons in literals and comments")
+        << "INSERT INTO tipus (az, nev) VALUES (7, 'a;b'); -- megjegyzés; itt\nUPDATE tipus SET "
+           "nev='c;d' WHERE az=1"
+        << "SELECT count(*)=2 FROM tipus WHERE nev IN ('a;b','c;d')"
+        << QStringList{"SQL futtatás kész."} << 0 << -1;
     QTest::newRow("a select with a second statement is refused")
-        << "SELECT * FROM vk; DELETE FROM vk;" << "SELECT count(*)=3 FROM vk" << QStringList{} << 1 << -1;
-    QTest::newRow("a failing select") << "SELECT * FROM nincsilyen" << "SELECT 1" << QStringList{} << 1 << -1;
-    QTest::newRow("nothing to run") << "  \n" << "SELECT 1" << QStringList{"SQL futtatás kész."} << 0 << -1;
+        << "SELECT * FROM vk; DELETE FROM vk;"
+        << "SELECT count(*)=3 FROM vk" << QStringList{} << 1 << -1;
+    QTest::newRow("a failing select") << "SELECT * FROM nincsilyen"
+                                      << "SELECT 1" << QStringList{} << 1 << -1;
+    QTest::newRow("nothing to run") << "  \n"
+                                    << "SELECT 1" << QStringList{"SQL futtatás kész."} << 0 << -1;
 }
 
 void TestSqlWindow::runs()
@@ -349,15 +359,11 @@ void TestSqlWindow::crOnlyFileSavedBackWithCr()
     }
     Tfrm_SQL* w = openWindow();
     QVERIFY(w);
-    OnModal(QStringLiteral("OpenDialog1"), [&](QWidget* d) {
-        ChooseFile(d, in);
-    });
+    OnModal(QStringLiteral("OpenDialog1"), [&](QWidget* d) { ChooseFile(d, in); });
     w->aMegnyit->trigger();
     QCOMPARE(w->SynEdit1->lines(), 4);
     w->SynEdit1->append(QStringLiteral("ORDER BY 1\n"));
-    OnModal(QStringLiteral("SaveDialog1"), [&](QWidget* d) {
-        ChooseFile(d, out);
-    });
+    OnModal(QStringLiteral("SaveDialog1"), [&](QWidget* d) { ChooseFile(d, out); });
     w->aMent->trigger();
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -58,13 +58,15 @@ void TestBackup::init()
         boxes_ << r;
         return QMessageBox::Ok;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     db_ = new Database;
     db_->open(AppDataDir + QStringLiteral("/Data"));
     db_->exec(QStringLiteral("INSERT INTO tipus (az, nev) VALUES (1,'VHS');"
                              "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus) VALUES"
                              " (1,'00001',180,60,1), (2,'00002',240,200,1);"
-                             "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES (1,1,'Ábel',60), (1,2,'Győző',60);"));
+                             "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
+                             "(1,1,'Ábel',60), (1,2,'Győző',60);"));
     for (const auto& [name, bytes] : {std::pair{".rejtett", QByteArray("hidden")},
                                       std::pair{"jegyzet.txt", QByteArray(100000, 'x')}}) {
         QFile f(dataDir() + QLatin1Char('/') + QLatin1String(name));
@@ -86,15 +88,17 @@ void TestBackup::cleanup()
 QStringList TestBackup::pythonList(const QString& zip)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\n"
-                            "z = zipfile.ZipFile(sys.argv[1])\n"
-                            "print('bad:', z.testzip())\n"
-                            "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\n"),
-             zip});
+    p.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "print('bad:', z.testzip())\n"
+                        "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\n"),
+         zip});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int TestBackup::rowsInArchivedStore(const QString& zip, const QString& table)
@@ -103,7 +107,8 @@ int TestBackup::rowsInArchivedStore(const QString& zip, const QString& table)
     // (which knows the Hungarian collation the indexes are built with).
     const QString out = tmp_->filePath(QStringLiteral("visszaallitva"));
     QDir(out).removeRecursively();
-    if (QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), zip, QStringLiteral("-d"), out}) != 0)
+    if (QProcess::execute(QStringLiteral("unzip"),
+                          {QStringLiteral("-q"), zip, QStringLiteral("-d"), out}) != 0)
         return -1;
     Database restored;
     restored.open(out);
@@ -175,13 +180,16 @@ void TestBackup::failureLeavesNoArchive()
         QDir(archiveDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     bool threw = false;
     try {
-        WriteBackupArchive(*db_, zip, [this](double) { QFile::remove(dataDir() + QStringLiteral("/jegyzet.txt")); });
+        WriteBackupArchive(*db_, zip, [this](double) {
+            QFile::remove(dataDir() + QStringLiteral("/jegyzet.txt"));
+        });
     } catch (const ZelmoError& e) {
         threw = true;
         QVERIFY(!e.message().isEmpty());
     }
     QVERIFY(threw);
-    QCOMPARE(QDir(archiveDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(archiveDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             before);
     if (!earlier.isEmpty()) {
         QFile f(zip);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -194,7 +202,8 @@ void TestBackup::failureLeavesNoArchive()
 void TestBackup::openTransactionIsRefused()
 {
     db_->exec(QStringLiteral("BEGIN; UPDATE vk SET hossz=1;"));
-    QVERIFY_THROWS_EXCEPTION(ZelmoError, WriteBackupArchive(*db_, archiveDir() + QStringLiteral("/x.zip")));
+    QVERIFY_THROWS_EXCEPTION(ZelmoError,
+                             WriteBackupArchive(*db_, archiveDir() + QStringLiteral("/x.zip")));
     db_->exec(QStringLiteral("ROLLBACK"));
     QVERIFY(!QFile::exists(archiveDir() + QStringLiteral("/x.zip")));
 }

@@ -59,7 +59,8 @@ void TestExtrasWindows::init()
         opened_ << target;
         return openerAnswer_;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog/bin")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog/bin")),
+                   tmp_->filePath(QStringLiteral("common")));
     QDir().mkpath(ProgramDir);
     TBeall = {QStringLiteral("/adat/mappa"), QStringLiteral("/html/mappa"), 9, true};
 }
@@ -94,7 +95,8 @@ void TestExtrasWindows::settingsDialogLooksAsDesigned()
             w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));
     }
-    QCOMPARE(order, (QList<QWidget*>{d.CheckBox1, d.Edit1, d.Edit2, d.Button1, d.Button2, d.BitBtn1, d.BitBtn2}));
+    QCOMPARE(order, (QList<QWidget*>{d.CheckBox1, d.Edit1, d.Edit2, d.Button1, d.Button2, d.BitBtn1,
+                                     d.BitBtn2}));
     d.Edit1->setFocus();
     QTRY_COMPARE(d.Edit1->palette().color(QPalette::Base), QColor(166, 202, 240));
     d.reject();
@@ -105,9 +107,12 @@ void TestExtrasWindows::settingsDialog_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("dataDir");
     QTest::addColumn<QString>("htmlDir");
-    QTest::newRow("cancel after editing both") << false << "/mas/adat" << "/mas/html";
-    QTest::newRow("OK takes them unchecked") << true << "/nincs/ilyen mappa/" << "html";
-    QTest::newRow("OK with an empty data folder") << true << "" << "/html/mappa";
+    QTest::newRow("cancel after editing both") << false << "/mas/adat"
+                                               << "/mas/html";
+    QTest::newRow("OK takes them unchecked") << true << "/nincs/ilyen mappa/"
+                                             << "html";
+    QTest::newRow("OK with an empty data folder") << true << ""
+                                                  << "/html/mappa";
 }
 
 void TestExtrasWindows::settingsDialog()
@@ -135,9 +140,12 @@ void TestExtrasWindows::settingsDialog()
     QCOMPARE(TBeall.FullScreenStart, !ok);
     QCOMPARE(TBeall.FontSize, before.FontSize);
     // Nothing reaches the settings file until the program ends; only the place.
-    QVERIFY(IniFile(IniFileName).readString(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("-"))
-            == QStringLiteral("-"));
-    QCOMPARE(IniFile(IniFileName).readInteger(QStringLiteral("frm_Beallit"), QStringLiteral("Left"), -1) >= 0, true);
+    QVERIFY(IniFile(IniFileName)
+                .readString(QStringLiteral("Database"), QStringLiteral("Path"),
+                            QStringLiteral("-")) == QStringLiteral("-"));
+    QCOMPARE(IniFile(IniFileName)
+                     .readInteger(QStringLiteral("frm_Beallit"), QStringLiteral("Left"), -1) >= 0,
+             true);
 }
 
 void TestExtrasWindows::folderButtonsPickAFolder()
@@ -165,8 +173,9 @@ void TestExtrasWindows::folderButtonsPickAFolder()
 
 void TestExtrasWindows::aboutBoxShowsTheVersion()
 {
-    IniFile(IniFileName).writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"),
-                                     QStringLiteral("https://pelda.hu/"));
+    IniFile(IniFileName)
+        .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"),
+                     QStringLiteral("https://pelda.hu/"));
     TBeall.FontSize = 11;
     Tfrm_Nevjegy box;
     box.show();
@@ -205,10 +214,14 @@ void TestExtrasWindows::helpActionsOpen_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("target"); // "<prog>" stands for the program folder
-    QTest::newRow("help from the program folder") << "help" << "<prog>/Help/index.htm";
-    QTest::newRow("web site") << "site" << "https://www.tervix.hu/";
-    QTest::newRow("mail") << "mail" << "mailto:tervix@tervix.hu?subject=Zelmo%20V3.0.0.99";
-    QTest::newRow("news program") << "news" << "<prog>/Zidurudo";
+    QTest::newRow("help from the program folder") << "help"
+                                                  << "<prog>/Help/index.htm";
+    QTest::newRow("web site") << "site"
+                              << "https://www.tervix.hu/";
+    QTest::newRow("mail") << "mail"
+                          << "mailto:tervix@tervix.hu?subject=Zelmo%20V3.0.0.99";
+    QTest::newRow("news program") << "news"
+                                  << "<prog>/Zidurudo";
 }
 
 void TestExtrasWindows::helpActionsOpen()
@@ -240,7 +253,8 @@ void TestExtrasWindows::nothingToOpenIsSaid_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("no help pages") << "help" << false << "A súgó nem található";
     QTest::newRow("news program not installed") << "news" << false << "nincs telepítve";
-    QTest::newRow("the desktop refuses") << "site" << true << "Nem sikerült megnyitni:\r\nhttps://www.tervix.hu/";
+    QTest::newRow("the desktop refuses")
+        << "site" << true << "Nem sikerült megnyitni:\r\nhttps://www.tervix.hu/";
 }
 
 void TestExtrasWindows::nothingToOpenIsSaid()

@@ -64,11 +64,12 @@ void TestMainExtras::init()
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
-        db.exec(QStringLiteral(
-            "INSERT INTO tipus (az, nev) VALUES (1,'VHS');"
-            "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus, kolcsonadva) VALUES (1,'00001',180,60,1,'N'),"
-            " (2,'00002',240,200,1,'N');"
-            "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES (1,1,'Ábel',60), (1,2,'Győző',60);"));
+        db.exec(QStringLiteral("INSERT INTO tipus (az, nev) VALUES (1,'VHS');"
+                               "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus, kolcsonadva) "
+                               "VALUES (1,'00001',180,60,1,'N'),"
+                               " (2,'00002',240,200,1,'N');"
+                               "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
+                               "(1,1,'Ábel',60), (1,2,'Győző',60);"));
     }
     main_ = new Tfrm_Main;
     QVERIFY(main_->FormCreate());
@@ -93,7 +94,8 @@ void TestMainExtras::helpFromAnyWorkingFolder()
     main_->action(QStringLiteral("aSugo"))->trigger();
     QDir::setCurrent(before);
     QCOMPARE(opened_.size(), 1);
-    QCOMPARE(opened_.first(), QDir::cleanPath(QStringLiteral(ZELMO_BIN_DIR "/../share/zelmo/Help/index.htm")));
+    QCOMPARE(opened_.first(),
+             QDir::cleanPath(QStringLiteral(ZELMO_BIN_DIR "/../share/zelmo/Help/index.htm")));
     QVERIFY(QFile::exists(opened_.first()));
     QVERIFY(boxes_.isEmpty());
 }
@@ -104,8 +106,8 @@ void TestMainExtras::keysOpenTheirWindows_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("window");
     QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << "frm_Beallit";
-    QTest::newRow("Alt+keypad Enter") << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier)
-                                      << "frm_Beallit";
+    QTest::newRow("Alt+keypad Enter")
+        << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << "frm_Beallit";
     QTest::newRow("Alt+F1") << int(Qt::Key_F1) << int(Qt::AltModifier) << "frm_Nevjegy";
 }
 
@@ -115,7 +117,8 @@ void TestMainExtras::keysOpenTheirWindows()
     QFETCH(int, modifiers);
     QFETCH(QString, window);
     const QList<QKeySequence> keys = main_->action(QStringLiteral("aBeallit"))->shortcuts();
-    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}));
+    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Return),
+                                        QKeySequence(Qt::ALT | Qt::Key_Enter)}));
     bool seen = false;
     OnModal(window, [&](QWidget* w) {
         seen = true;
@@ -130,14 +133,16 @@ void TestMainExtras::listsShowWhatTheSqlWindowWrote_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("commit");
-    QTest::addColumn<QString>("title");   // the first recording's title afterwards
+    QTest::addColumn<QString>("title");  // the first recording's title afterwards
     QTest::addColumn<int>("recordings"); // of cassette 1
     QTest::addColumn<QString>("borrower");
-    QTest::newRow("changes") << "UPDATE felvetel SET cim='Új' WHERE felvetel=1; DELETE FROM felvetel WHERE felvetel=2;"
-                                "UPDATE vk SET kinek='Pál', kolcsonadva='I' WHERE vk=1"
-                             << true << "Új" << 1 << "Pál";
-    QTest::newRow("a transaction kept at closing") << "BEGIN; UPDATE felvetel SET cim='Új'; UPDATE vk SET kinek='Pál';"
-                                                   << true << "Új" << 2 << "Pál";
+    QTest::newRow("changes")
+        << "UPDATE felvetel SET cim='Új' WHERE felvetel=1; DELETE FROM felvetel WHERE felvetel=2;"
+           "UPDATE vk SET kinek='Pál', kolcsonadva='I' WHERE vk=1"
+        << true << "Új" << 1 << "Pál";
+    QTest::newRow("a transaction kept at closing")
+        << "BEGIN; UPDATE felvetel SET cim='Új'; UPDATE vk SET kinek='Pál';" << true << "Új" << 2
+        << "Pál";
     QTest::newRow("a transaction rolled back at closing")
         << "BEGIN; DELETE FROM felvetel; UPDATE vk SET kinek='Pál';" << false << "Ábel" << 2 << "";
 }
@@ -161,7 +166,9 @@ void TestMainExtras::listsShowWhatTheSqlWindowWrote()
     QCOMPARE(main_->TblVK->value(QStringLiteral("vk")).toInt(), 1);
     QCOMPARE(main_->TblVK->value(QStringLiteral("kinek")).toString(), borrower);
     QCOMPARE(main_->DBGrid2->model()->rowCount(), recordings);
-    QCOMPARE(main_->TblFelvetel->rowAt(0).value(main_->TblFelvetel->indexOf(QStringLiteral("cim"))).toString(),
+    QCOMPARE(main_->TblFelvetel->rowAt(0)
+                 .value(main_->TblFelvetel->indexOf(QStringLiteral("cim")))
+                 .toString(),
              title);
     for (const auto& b : std::as_const(boxes_))
         QVERIFY2(b.caption != QStringLiteral("Hiba"), qPrintable(b.text));
