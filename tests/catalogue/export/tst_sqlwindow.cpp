@@ -46,6 +46,8 @@ private Q_SLOTS:
     void runs_data();
     void runs();
     void selectionRunsAlone();
+    void keysWorkFromTheEditor_data();
+    void keysWorkFromTheEditor();
     void commandSeriesProgress();
     void failureStopsTheSeries();
     void exportOnlyWhileAResultIsOpen();
@@ -250,6 +252,39 @@ void TestSqlWindow::selectionRunsAlone()
     w->aFuttat->trigger();
     QVERIFY(w->Qry->isActive());
     QCOMPARE(w->SynEdit1->text(), QStringLiteral("select * from tipus"));
+    w->close();
+}
+
+void TestSqlWindow::keysWorkFromTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "OpenDialog1";
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << "SaveDialog1";
+    QTest::newRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << "frm_Hatarolt";
+}
+
+void TestSqlWindow::keysWorkFromTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, dialog);
+    Tfrm_SQL* w = openWindow();
+    QVERIFY(w);
+    QApplication::setActiveWindow(w);
+    w->SynEdit1->setFocus();
+    w->SynEdit1->setText(QStringLiteral("SELECT * FROM tipus"));
+    QTest::keyClick(w->SynEdit1, Qt::Key_F5);
+    QVERIFY(w->Qry->isActive());
+    bool seen = false;
+    OnModal(dialog, [&](QWidget* d) {
+        seen = true;
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::keyClick(w->SynEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(seen);
+    QCOMPARE(w->SynEdit1->text(), QStringLiteral("SELECT * FROM tipus"));
     w->close();
 }
 
