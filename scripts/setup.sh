@@ -10,7 +10,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev
   libsqlite3-dev libicu-dev libzip-dev pxlib-dev
   fonts-liberation2 fonts-wine fonts-dejavu
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils unzip
   poppler-utils
   python3
 )

@@ -65,9 +65,13 @@ QList<QKeySequence> ShortcutKeys(const char* shortcut)
         // Qt's "Enter" is the keypad key only; the main Return key must work too.
         QString main = text;
         main.replace(QLatin1String("Enter"), QLatin1String("Return"));
-        return {QKeySequence(main), QKeySequence(text)};
+        return {QKeySequence::fromString(main, QKeySequence::PortableText),
+                QKeySequence::fromString(text, QKeySequence::PortableText)};
     }
-    return {QKeySequence(text)};
+    // The key names are English whatever language Qt speaks: read as native
+    // text under the Hungarian translation, "Return" and "Enter" both become
+    // the main Enter key, and a key held twice by one action fires nothing.
+    return {QKeySequence::fromString(text, QKeySequence::PortableText)};
 }
 
 const QList<MenuDef>& MainMenus()

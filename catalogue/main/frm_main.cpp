@@ -46,6 +46,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     connectLists();
     connectOperations();
     connectReports();
+    connectExtras();
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -106,6 +106,9 @@ private:
     int currentCassetteNumber() const;
     void printCassettes(bool print);
     void printRecordings(bool print);
+    // The auxiliary commands (frm_main_extras.cpp).
+    void connectExtras();
+    void aSQLExecute();
 
     // The lists (frm_main_lists.cpp).
     void connectLists();

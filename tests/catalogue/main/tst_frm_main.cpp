@@ -116,7 +116,8 @@ void TestFrmMain::actionsAndKeys()
     // Both Enter keys open the settings.
     QCOMPARE(w_->action(QStringLiteral("aBeallit"))->shortcuts().size(), 2);
     // Commands whose windows are not built yet are shown but disabled.
-    QVERIFY(!w_->action(QStringLiteral("aSQL"))->isEnabled());
+    QVERIFY(!w_->action(QStringLiteral("aProgramok"))->isEnabled());
+    QVERIFY(w_->action(QStringLiteral("aSQL"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aBongeszo"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aExcelbe2"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aKilep"))->isEnabled());

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+
+#include <Qsci/qsciscintilla.h>
+
+class Database;
+class DataSetModel;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QTabWidget;
+class QToolBar;
+class Query;
+class TThemeDBGrid;
+
+// The SQL editor: the window's own context menu instead of the editor's.
+class TSqlEditor : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    using QsciScintilla::QsciScintilla;
+    QMenu* popup = nullptr;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// "SQL lekérdezés": SQL typed or loaded from a file and run on the catalogue.
+// A text that begins with SELECT is opened as a query whose rows show on the
+// "Eredmény" tab and can be exported; any other text is a series of commands
+// run one by one with a progress bar.
+class Tfrm_SQL : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_SQL(Database& db, QWidget* parent = nullptr);
+    ~Tfrm_SQL() override;
+
+    // The file last opened or saved; empty until then.
+    QString fileName() const { return fileName_; }
+    QString lineBreak() const { return lineBreak_; }
+    bool isRunning() const { return running_; }
+
+    QMenuBar* MainMenu1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr; // "SQL"
+    QWidget* TabSheet2 = nullptr; // "Eredmény"
+    TSqlEditor* SynEdit1 = nullptr;
+    TThemeDBGrid* DBGrid1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr; // the editor's
+    QMenu* PopupMenu2 = nullptr; // the result grid's
+    Query* Qry = nullptr;
+
+    QAction* aUj = nullptr;
+    QAction* aMegnyit = nullptr;
+    QAction* aMent = nullptr;
+    QAction* aExport = nullptr;
+    QAction* aFuttat = nullptr;
+    QAction* aBezar = nullptr;
+
+    void aUjExecute();
+    void aMegnyitExecute();
+    void aMentExecute();
+    void aExportExecute();
+    void aFuttatExecute();
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    void setupEditor();
+    void updateActions();
+    void runQuery(const QString& text);
+    void runCommands(const QString& text);
+    QString sqlFolder() const;
+
+    Database& db_;
+    DataSetModel* model_ = nullptr;
+    QString fileName_;
+    QString lineBreak_ = QStringLiteral("\r\n");
+    bool running_ = false;
+};
+
+// Shows the SQL window over `parent` and releases it when it closes. A
+// transaction that the user began and left open is rolled back then, so the
+// catalogue is never left half-written behind the user's back.
+void ShowSqlWindow(Database& db, QWidget* parent = nullptr);

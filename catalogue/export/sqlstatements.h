@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The statements of an SQL text, split where SQLite itself ends a statement: a
+// semicolon inside a string literal, a quoted name, a comment or a trigger's
+// body does not end one. Each statement keeps its closing semicolon; the last
+// may lack it and is a statement all the same. White space around each is
+// removed, and pieces that hold nothing but semicolons, white space and
+// comments are left out, so the list's size is the number of commands to run.
+QList<QString> SplitSqlStatements(const QString& text);
+
+// True when the text holds nothing but white space, semicolons and comments.
+bool IsEmptySqlText(const QString& text);
+
+// The free SQL window's rule for what is opened as a query: the text, trimmed
+// and in upper case, begins with SELECT.
+bool IsSelectText(const QString& text);

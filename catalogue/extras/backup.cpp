@@ -1,0 +1,222 @@
+#include "catalogue/extras/backup.h"
+
+#include "catalogue/data/database.h"
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/messages.h"
+#include "common/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <zip.h>
+
+namespace {
+
+constexpr int DeflateLevel = 6;
+
+// The store as of now, in memory: SQLite serializes every page inside one
+// read transaction, so the copy is a state the store was in, whatever is
+// written after. Null when there is no memory for it.
+struct StoreImage
+{
+    unsigned char* data = nullptr;
+    sqlite3_int64 size = 0;
+    ~StoreImage() { sqlite3_free(data); }
+};
+
+// The same through SQLite's online backup into a file, when the store does
+// not fit in memory.
+void snapshotStore(Database& db, const QString& target)
+{
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString error;
+    if (rc == SQLITE_OK) {
+        // A scratch copy needs neither a journal nor a flush to disk.
+        sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                     nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
+        if (!backup) {
+            error = QString::fromUtf8(sqlite3_errmsg(copy));
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    } else {
+        error = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
+    }
+    sqlite3_close(copy);
+    if (!error.isEmpty())
+        throw ZelmoError(QStringLiteral("Az adatbázis nem másolható: %1").arg(error));
+}
+
+bool isStoreFile(const QString& name)
+{
+    const QString store = QLatin1String(Database::FileName);
+    return name == store || name == store + QStringLiteral("-journal") ||
+           name == store + QStringLiteral("-wal") || name == store + QStringLiteral("-shm");
+}
+
+struct ZipProgress
+{
+    const std::function<void(double)>* callback;
+};
+
+void progressCallback(zip_t*, double share, void* state)
+{
+    const auto* p = static_cast<ZipProgress*>(state);
+    if (p->callback && *p->callback)
+        (*p->callback)(share);
+}
+
+QString zipError(zip_t* archive)
+{
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+} // namespace
+
+QString ProposedBackupPath(const QString& appDataDir, const QDate& day)
+{
+    return appDataDir + QStringLiteral("/Archiv/") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".zip");
+}
+
+void WriteBackupArchive(Database& db, const QString& zipPath,
+                        const std::function<void(double)>& progress)
+{
+    const QString dataDir = db.folder();
+    // The copy would hold changes that are not committed yet.
+    if (db.inTransaction())
+        throw ZelmoError(
+            QStringLiteral("Az adatbázisban lezáratlan tranzakció van, most nem menthető."));
+    const QFileInfo target(zipPath);
+    if (target.isDir())
+        throw ZelmoError(QStringLiteral("Az archívum helyén egy mappa áll: %1")
+                             .arg(QDir::toNativeSeparators(zipPath)));
+    const QString targetPath = target.absoluteFilePath();
+
+    // The copy lies beside the archive (same disk, removed in any case).
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.zelmo-mentes-XXXXXX"));
+    if (!work.isValid())
+        throw ZelmoError(
+            QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
+    StoreImage image;
+    image.data = sqlite3_serialize(db.handle(), "main", &image.size, 0);
+    const QString storeCopy = work.filePath(QLatin1String(Database::FileName));
+    if (!image.data)
+        snapshotStore(db, storeCopy);
+
+    int code = 0;
+    // libzip writes the archive under a temporary name beside it and renames
+    // it only in zip_close, once every entry is written.
+    zip_t* archive =
+        zip_open(QFile::encodeName(targetPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        throw ZelmoError(QStringLiteral("Az archívum nem hozható létre: %1\n%2")
+                             .arg(QDir::toNativeSeparators(zipPath), reason));
+    }
+    const auto fail = [&](const QString& what) {
+        zip_discard(archive);
+        throw ZelmoError(what);
+    };
+    const auto add = [&](const QString& source, const QString& entryName) {
+        zip_source_t* src = zip_source_file(archive, QFile::encodeName(source).constData(), 0, -1);
+        if (!src)
+            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), zipError(archive)));
+        const zip_int64_t index = zip_file_add(archive, entryName.toUtf8().constData(), src,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), zipError(archive)));
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
+            0)
+            fail(zipError(archive));
+    };
+
+    if (image.data) {
+        zip_source_t* src = zip_source_buffer(archive, image.data, zip_uint64_t(image.size), 0);
+        const zip_int64_t index = src ? zip_file_add(archive, Database::FileName, src,
+                                                     ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                      : -1;
+        if (index < 0) {
+            zip_source_free(src);
+            fail(
+                QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
+            0)
+            fail(zipError(archive));
+    } else {
+        add(storeCopy, QLatin1String(Database::FileName));
+    }
+    const QFileInfoList files =
+        QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (isStoreFile(file.fileName()) || file.absoluteFilePath() == targetPath)
+            continue;
+        // Only plain files: a pipe or a device would block or never end.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(
+                QFile::encodeName(file.absoluteFilePath()).toStdString(), ec))
+            continue;
+        // An archive being written into the data folder itself stays out.
+        if (file.fileName().startsWith(target.fileName() + QLatin1Char('.')))
+            continue;
+        add(file.absoluteFilePath(), file.fileName());
+    }
+
+    ZipProgress state{&progress};
+    zip_register_progress_callback_with_state(archive, 0.01, progressCallback, nullptr, &state);
+    if (zip_close(archive) < 0) {
+        const QString reason = zipError(archive);
+        zip_discard(archive);
+        throw ZelmoError(reason);
+    }
+}
+
+bool BackupDatabase(Database& db, QWidget* parent)
+{
+    const QString folder = AppDataDir + QStringLiteral("/Archiv");
+    if (!QDir().mkpath(folder))
+        throw ZelmoError(QStringLiteral("Az archívumok mappája nem hozható létre: %1")
+                             .arg(QDir::toNativeSeparators(folder)));
+    QFileDialog dialog(parent, QStringLiteral("Adatbázis mentése"), folder,
+                       QStringLiteral("ZIP archívumok (*.zip)"));
+    dialog.setObjectName(QStringLiteral("sd1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    // The day's archive is made anew each time: no question before replacing it.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(ProposedBackupPath(AppDataDir, Today()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        WriteBackupArchive(db, path);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("Hiba az archiválás közben\r\n") + ExceptionMessage(e), parent);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
