@@ -47,6 +47,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     connectOperations();
     connectReports();
     connectExtras();
+    connectPrograms();
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -85,6 +85,8 @@ private:
 
     // The commands that change the catalogue (frm_main_operations.cpp).
     void connectOperations();
+    // The maker's program catalogue (frm_main_programs.cpp).
+    void connectPrograms();
     void aUjExecute();
     void aSzerkesztExecute();
     void aTorolExecute();

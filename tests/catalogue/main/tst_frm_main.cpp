@@ -115,8 +115,8 @@ void TestFrmMain::actionsAndKeys()
     QVERIFY(w_->action(QStringLiteral("aKeszito"))->shortcut().isEmpty());
     // Both Enter keys open the settings.
     QCOMPARE(w_->action(QStringLiteral("aBeallit"))->shortcuts().size(), 2);
-    // Commands whose windows are not built yet are shown but disabled.
-    QVERIFY(!w_->action(QStringLiteral("aProgramok"))->isEnabled());
+    // Every command's window is built.
+    QVERIFY(w_->action(QStringLiteral("aProgramok"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aSQL"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aBongeszo"))->isEnabled());
     QVERIFY(w_->action(QStringLiteral("aExcelbe2"))->isEnabled());
