@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zelmo-upd"));
+    QApplication::setWindowIcon(ProgramIcon(QStringLiteral("zelmo-upd")));
     QLocale::setDefault(ProgramLocale());
     InstallQtTranslation(app);
     RegisterPlatformFonts();
