@@ -32,8 +32,15 @@ set(CPACK_PACKAGE_NAME zelmo)
 set(CPACK_PACKAGE_VENDOR "Zelmo")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of a video cassette collection (Hungarian)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Zelmo keeps the catalogue of a private collection of video cassettes: which cassettes exist, what is recorded on each tape track by track, how much tape is still free, and which cassette is lent to whom. Its user interface is Hungarian.\n\nThe package holds the catalogue program Zelmo and the maintenance tool Zelmo_Upd, which upgrades old data folders and repairs the tables.")
+# Debian shows the long description as written: lines kept short by hand.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Zelmo keeps the catalogue of a private collection of video cassettes:\n"
+  "which cassettes exist, what is recorded on each tape track by track, how\n"
+  "much tape is still free, and which cassette is lent to whom. Its user\n"
+  "interface is Hungarian.\n"
+  ".\n"
+  "The package holds the catalogue program Zelmo and the maintenance tool\n"
+  "Zelmo_Upd, which upgrades old data folders and repairs the tables.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
