@@ -47,6 +47,8 @@ say "making a bare Debian 12 root in $root (debootstrap --variant=minbase $SUITE
 debootstrap --variant=minbase "$SUITE" "$root" "$MIRROR" >"$root.log" 2>&1 ||
   { tail -20 "$root.log"; say "debootstrap failed; stopping."; exit 1; }
 rm -f "$root.log"
+# mktemp made the folder for root alone; it is the system's / now.
+chmod 755 "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
@@ -59,12 +61,16 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-
 
 cp "$deb" "$root/tmp/"
 say "installing the package with its declared dependencies (no recommends)"
-in_root apt-get update -qq
-in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
+apt_quiet() {
+  in_root apt-get "$@" >"$root/tmp/apt.log" 2>&1 || { cat "$root/tmp/apt.log"; say "apt-get $* failed"; exit 1; }
+}
+apt_quiet update
+apt_quiet install -y --no-install-recommends "/tmp/$(basename "$deb")"
 in_root dpkg -L zelmo | grep -E '^/usr/(bin|share/(zelmo|applications|metainfo))/.|hicolor/(48x48|scalable)/apps/.' | sed 's/^/  /'
 
-say "tools for the check: a virtual screen, X properties, validators"
-in_root apt-get install -y -qq --no-install-recommends xvfb xauth x11-utils desktop-file-utils appstream >/dev/null
+say "tools for the check: a virtual screen, X properties, validators, the icon theme's index"
+apt_quiet install -y --no-install-recommends xvfb xauth x11-utils desktop-file-utils appstream \
+  hicolor-icon-theme
 
 status=0
 for entry in zelmo zelmo-upd; do
@@ -80,18 +86,22 @@ else
   say "metainfo: INVALID"; status=1
 fi
 
-displayfile="$root/tmp/display"
-: >"$displayfile"
-chroot "$root" env -i PATH=/usr/bin:/bin Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+# A display number that no screen of the host uses: the chroot has a /tmp of
+# its own, but X clients try the abstract socket, which the host shares.
+n=90
+while grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+display=":$n"
+chroot "$root" env -i PATH=/usr/bin:/bin Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$root/tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-display=":$(head -n1 "$displayfile")"
+for _ in $(seq 100); do [ -e "$root/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+[ -e "$root/tmp/.X11-unix/X$n" ] || { cat "$root/tmp/xvfb.log"; say "the virtual screen did not start"; exit 1; }
 say "virtual screen $display"
 
 in_root useradd --create-home --shell /bin/bash gyujto
 user_home=/home/gyujto
+# Run in the background: exec, so that $! is the program itself.
 as_user() {
-  chroot --userspec=gyujto:gyujto "$root" env -i HOME="$user_home" USER=gyujto LOGNAME=gyujto \
+  exec chroot --userspec=gyujto:gyujto "$root" env -i HOME="$user_home" USER=gyujto LOGNAME=gyujto \
     PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display" XDG_RUNTIME_DIR=/tmp/gyujto-run "$@"
 }
 mkdir -p "$root/tmp/gyujto-run"
@@ -132,7 +142,7 @@ for entry in zelmo zelmo-upd; do
   fi
   id=${window%% *}
   say "$entry: window $window, class $(in_root xprop -display "$display" -id "$id" WM_CLASS | sed 's/.*= //')"
-  icons=$(in_root xprop -display "$display" -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u -t'(' -k2n | tr '\n' ' ' || true)
+  icons=$(in_root xprop -len 100000000 -display "$display" -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u -t'(' -k2n | tr '\n' ' ' || true)
   if [ -n "$icons" ]; then say "$entry: window icon sizes: $icons"; else say "$entry: the window has NO icon"; status=1; fi
   # Give the program a moment past its first window (the catalogue's splash).
   sleep 3
