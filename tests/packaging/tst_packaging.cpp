@@ -68,6 +68,9 @@ private slots:
         // The same install step that cpack runs, into a prefix of our own.
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DESTDIR")); // would move the copy out of our prefix
+        install.setProcessEnvironment(environment);
         install.start(QStringLiteral(ZELMO_CMAKE_COMMAND),
                       {QStringLiteral("--install"), QStringLiteral(ZELMO_BINARY_DIR),
                        QStringLiteral("--prefix"), m_prefix.path()});
