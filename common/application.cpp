@@ -181,6 +181,15 @@ void InstallQtTranslation(QCoreApplication& app)
         delete translator;
 }
 
+QIcon ProgramIcon(const QString& name)
+{
+    QIcon compiledIn;
+    const QDir sizes(QStringLiteral(":/program-icon/") + name);
+    for (const QString& file : sizes.entryList(QDir::Files))
+        compiledIn.addFile(sizes.filePath(file));
+    return QIcon::fromTheme(name, compiledIn);
+}
+
 void RegisterPlatformFonts()
 {
     // The Tahoma of Debian's fonts-wine lies where fontconfig does not look.

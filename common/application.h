@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 #include <functional>
 
@@ -44,6 +45,12 @@ int RunProgram(const std::function<int()>& body);
 
 // Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs).
 void InstallQtTranslation(QCoreApplication& app);
+
+// The program's icon: the one of the desktop's icon theme, where the package
+// installs it under `name`, else the copy compiled into the program under
+// :/program-icon/<name>/ (zelmo_add_program_icon), so that a program run from
+// the build folder shows it too.
+QIcon ProgramIcon(const QString& name);
 
 // Registers the fonts the windows name that fontconfig may not find itself.
 void RegisterPlatformFonts();

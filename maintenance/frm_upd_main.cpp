@@ -68,12 +68,16 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     QFont font(QStringLiteral("Tahoma"), 9);
     setFont(font);
     setFixedSize(694, 350);
-    setWindowIcon(QIcon(programIcon()));
+    // The program's icon, which the desktop shows too, where the program set
+    // one; the painted picture otherwise.
+    const QIcon appIcon = QApplication::windowIcon();
+    if (appIcon.isNull())
+        setWindowIcon(QIcon(programIcon()));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(32, 32);
-    Image1->setPixmap(programIcon());
+    Image1->setPixmap(appIcon.isNull() ? programIcon() : appIcon.pixmap(32, 32));
     Image1->setAccessibleName(QStringLiteral("Zelmo karbantartó"));
 
     Label1 = new QLabel(QStringLiteral("Adatbázis elérési útvonala"), this);

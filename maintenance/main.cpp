@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     return RunProgram([&app] {
         QCoreApplication::setApplicationName(QStringLiteral("Zelmo_Upd"));
         QGuiApplication::setDesktopFileName(QStringLiteral("zelmo-upd"));
+        QApplication::setWindowIcon(ProgramIcon(QStringLiteral("zelmo-upd")));
         QLocale::setDefault(ProgramLocale());
         InstallQtTranslation(app);
         RegisterPlatformFonts();

@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [target|all] [seconds]
 #
-# Targets: inifile, paradoxtable, blobfile (all by default), each run for the
+# Targets: inifile, paradoxtable, blobfile, sqlsplit, zipextract (all by default), each run for the
 # given time (600 s by default), one after another. The fuzzer grows its own
 # corpus in build-fuzz/corpus/<target>/ from the committed seeds in
 # tests/fuzz/corpus/<target>/; what it finds lands in build-fuzz/crashes/<target>/.
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 target=${1:-all}
 seconds=${2:-600}
-all=(inifile paradoxtable blobfile)
+all=(inifile paradoxtable blobfile sqlsplit zipextract)
 if [[ $target == all ]]; then
   targets=("${all[@]}")
 elif [[ " ${all[*]} " == *" $target "* ]]; then
@@ -43,7 +43,7 @@ cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Settings files are short; tables and .MB files need room for a few blocks.
-declare -A max_len=([inifile]=2048 [paradoxtable]=20000 [blobfile]=16384)
+declare -A max_len=([inifile]=2048 [paradoxtable]=20000 [blobfile]=16384 [sqlsplit]=4096 [zipextract]=65536)
 failed=()
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t

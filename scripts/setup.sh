@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdg-utils unzip
   poppler-utils
   python3
+  desktop-file-utils appstream
 )
 
 missing=()

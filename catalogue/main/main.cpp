@@ -13,6 +13,7 @@ int main(int argc, char** argv)
         // The desktop shows the program by its desktop entry and window class;
         // window titles stay exactly the windows' captions.
         QGuiApplication::setDesktopFileName(QStringLiteral("zelmo"));
+        QApplication::setWindowIcon(ProgramIcon(QStringLiteral("zelmo")));
         QLocale::setDefault(ProgramLocale());
         InstallQtTranslation(app);
         RegisterPlatformFonts();

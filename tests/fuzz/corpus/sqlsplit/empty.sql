@@ -1,0 +1,2 @@
+;;  ; -- semmi
+/* csak megjegyzés */

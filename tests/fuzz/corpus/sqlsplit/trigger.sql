@@ -1,0 +1,2 @@
+CREATE TRIGGER t AFTER INSERT ON vk BEGIN UPDATE vk SET szabad=0; END;
+select 1

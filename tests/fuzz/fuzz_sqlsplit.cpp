@@ -1,0 +1,29 @@
+// An SQL text as any bytes: the splitter must end statements where SQLite
+// does, keep them in the text's order and never hand out an empty one.
+#include "fuzzsupport.h"
+
+#include "catalogue/export/sqlstatements.h"
+
+#include <sqlite3.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QList<QString> statements = SplitSqlStatements(text);
+    qsizetype from = 0;
+    for (const QString& s : statements) {
+        fuzz::check(!s.trimmed().isEmpty());
+        fuzz::check(!IsEmptySqlText(s));
+        // Each piece stands in the text, after the one before it.
+        const qsizetype at = text.indexOf(s, from);
+        fuzz::check(at >= 0);
+        from = at + s.size();
+    }
+    if (IsEmptySqlText(text))
+        fuzz::check(statements.isEmpty());
+    // A piece that ends in a semicolon is one SQLite calls complete.
+    for (const QString& s : statements)
+        if (s.endsWith(QLatin1Char(';')))
+            fuzz::check(sqlite3_complete(s.toUtf8().constData()) != 0);
+    return 0;
+}
