@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-wine fonts-dejavu
   xvfb xauth xdg-utils
   python3
+  libxlsxwriter-dev qt6-charts-dev
 )
 
 missing=()
