@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QCursor>
 
-void ExportXlsx(DataSet& dataSet, const QString& proposedFileName, const QString& sheetName, QWidget* parent)
+void ExportXlsx(DataSet& dataSet, const QString& proposedFileName, const QString& sheetName,
+                QWidget* parent)
 {
     SaveFileRequest request;
     request.caption = QStringLiteral("Excelbe (XLSX)");

@@ -77,7 +77,8 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
         // A name of our own beside the target, so the final rename stays on one file system.
         QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.zelmo-XXXXXX.xlsx"));
         if (!reserve.open())
-            throw ZelmoError(QStringLiteral("A(z) %1 nem írható: %2").arg(path, reserve.errorString()));
+            throw ZelmoError(
+                QStringLiteral("A(z) %1 nem írható: %2").arg(path, reserve.errorString()));
         temp = reserve.fileName();
     }
     struct Cleanup
@@ -93,8 +94,8 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
     int rows = 0;
     {
         Workbook book(QFile::encodeName(temp));
-        lxw_worksheet* sheet =
-            workbook_add_worksheet(book.get(), cleanSheetName(options.sheetName).toUtf8().constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(
+            book.get(), cleanSheetName(options.sheetName).toUtf8().constData());
         lxw_format* bold = workbook_add_format(book.get());
         format_set_bold(bold);
         lxw_format* dateFormat = workbook_add_format(book.get());
@@ -111,7 +112,8 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
 
         for (int c = 0; c < fields.size(); ++c) {
             const Field& f = dataSet.field(fields.at(c));
-            const QString title = options.originalNames || f.displayLabel.isEmpty() ? f.name : f.displayLabel;
+            const QString title =
+                options.originalNames || f.displayLabel.isEmpty() ? f.name : f.displayLabel;
             worksheet_write_string(sheet, 0, lxw_col_t(c), title.toUtf8().constData(), bold);
             grow(c, title.size() + 1); // bold letters are a little wider
         }
@@ -140,9 +142,11 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                     break;
                 }
                 case FieldKind::Date: {
-                    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                    const QDate d =
+                        v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
                     if (d.isValid() && d >= FirstExcelDate) {
-                        worksheet_write_number(sheet, r, col, double(ExcelEpoch.daysTo(d)), dateFormat);
+                        worksheet_write_number(sheet, r, col, double(ExcelEpoch.daysTo(d)),
+                                               dateFormat);
                         grow(c, 10);
                         continue;
                     }
@@ -151,7 +155,8 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                 case FieldKind::Time: {
                     const QTime t = v.toTime();
                     if (t.isValid()) {
-                        worksheet_write_number(sheet, r, col, t.msecsSinceStartOfDay() / 86400000.0, timeFormat);
+                        worksheet_write_number(sheet, r, col, t.msecsSinceStartOfDay() / 86400000.0,
+                                               timeFormat);
                         grow(c, 5);
                         continue;
                     }
@@ -167,7 +172,8 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                         if (dt.date() >= FirstExcelDate) {
                             worksheet_write_number(sheet, r, col,
                                                    ExcelEpoch.daysTo(dt.date()) +
-                                                       dt.time().msecsSinceStartOfDay() / 86400000.0,
+                                                       dt.time().msecsSinceStartOfDay() /
+                                                           86400000.0,
                                                    dateTimeFormat);
                             grow(c, 16);
                             continue;
@@ -184,12 +190,14 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
         }
 
         for (int c = 0; c < fields.size(); ++c)
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(widths.at(c), 4) + 2.0, nullptr);
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(widths.at(c), 4) + 2.0,
+                                 nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
 
         const lxw_error e = book.close();
         if (e != LXW_NO_ERROR)
-            throw ZelmoError(QStringLiteral("A(z) %1 nem írható: %2").arg(path, QString::fromUtf8(lxw_strerror(e))));
+            throw ZelmoError(QStringLiteral("A(z) %1 nem írható: %2")
+                                 .arg(path, QString::fromUtf8(lxw_strerror(e))));
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         throw ZelmoError(QStringLiteral("A(z) %1 nem írható.").arg(path));

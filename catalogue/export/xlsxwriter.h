@@ -11,8 +11,8 @@ class DataSet;
 // columns as wide as their content.
 struct XlsxOptions
 {
-    QList<int> fields;        // data-set field indexes; empty: every field
-    QString sheetName;        // empty: "Munka1"
+    QList<int> fields;          // data-set field indexes; empty: every field
+    QString sheetName;          // empty: "Munka1"
     bool originalNames = false; // field names instead of their titles
 };
 

@@ -9,8 +9,8 @@
 #include "common/filedialogs.h"
 #include "common/messages.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,8 +42,10 @@ void TestXlsxWriter::init()
     db_->open(tmp_->filePath(QStringLiteral("data")));
     db_->exec(QStringLiteral(
         "INSERT INTO mufaj (az, nev) VALUES (1, 'Dráma');"
-        "INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva) VALUES (7, '00007', 180, 60, 'N');"
-        "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, datum, szamlalo_tol, szamlalo_ig, megjegyzes) VALUES "
+        "INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva) VALUES (7, '00007', 180, 60, "
+        "'N');"
+        "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, datum, szamlalo_tol, szamlalo_ig, "
+        "megjegyzes) VALUES "
         "(7, 1, 'Árvíztűrő tükörfúrógép – ŐŰ', 95, 1, '2004-02-29', '00:00:00', '01:35:00', NULL),"
         "(7, 2, 'Ő és ű', 25, 9, NULL, '01:35:00', '02:00:00', 'megjegyzés')"));
 }
@@ -89,8 +91,12 @@ void TestXlsxWriter::cellsAreTypedAndLettersKept()
     QCOMPARE(header.at(t.indexOf(QStringLiteral("cim"))), QStringLiteral("cím"));
     QCOMPARE(header.at(t.indexOf(QStringLiteral("datum"))), QStringLiteral("dátum"));
 
-    const auto col = [&](const char* field) { return QString(QChar(u'A' + t.indexOf(QLatin1String(field)))); };
-    const auto at = [&](const char* field, int row) { return cell(qPrintable(col(field) + QString::number(row))); };
+    const auto col = [&](const char* field) {
+        return QString(QChar(u'A' + t.indexOf(QLatin1String(field))));
+    };
+    const auto at = [&](const char* field, int row) {
+        return cell(qPrintable(col(field) + QString::number(row)));
+    };
 
     // Numbers are numbers, not text; the cassette number without its zeros.
     QCOMPARE(at("vk", 2).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
@@ -99,13 +105,16 @@ void TestXlsxWriter::cellsAreTypedAndLettersKept()
     // Dates are serial days with the Hungarian format: 2004-02-29 is day 38046.
     QCOMPARE(at("datum", 2).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
     QCOMPARE(at("datum", 2).value(QStringLiteral("value")).toDouble(), 38046.0);
-    QCOMPARE(at("datum", 2).value(QStringLiteral("format")).toString(), QStringLiteral("yyyy.mm.dd"));
+    QCOMPARE(at("datum", 2).value(QStringLiteral("format")).toString(),
+             QStringLiteral("yyyy.mm.dd"));
     // Counter times are fractions of a day shown hh:mm.
     QCOMPARE(at("szamlalo_ig", 2).value(QStringLiteral("value")).toDouble(), 95.0 / 1440.0);
-    QCOMPARE(at("szamlalo_ig", 2).value(QStringLiteral("format")).toString(), QStringLiteral("hh:mm"));
+    QCOMPARE(at("szamlalo_ig", 2).value(QStringLiteral("format")).toString(),
+             QStringLiteral("hh:mm"));
     // Every Hungarian letter arrives, in text cells.
     QCOMPARE(at("cim", 2).value(QStringLiteral("type")).toString(), QStringLiteral("s"));
-    QCOMPARE(at("cim", 2).value(QStringLiteral("value")).toString(), QStringLiteral("Árvíztűrő tükörfúrógép – ŐŰ"));
+    QCOMPARE(at("cim", 2).value(QStringLiteral("value")).toString(),
+             QStringLiteral("Árvíztűrő tükörfúrógép – ŐŰ"));
     QCOMPARE(at("cim", 3).value(QStringLiteral("value")).toString(), QStringLiteral("Ő és ű"));
     QCOMPARE(at("mufaj_nev", 2).value(QStringLiteral("value")).toString(), QStringLiteral("Dráma"));
     // Empty values leave the cell empty.
@@ -133,14 +142,18 @@ void TestXlsxWriter::failedWriteKeepsOldFile()
 {
     Table t(*db_, QStringLiteral("vk"));
     t.open();
-    QVERIFY_THROWS_EXCEPTION(ZelmoError, WriteXlsxFile(t, tmp_->filePath(QStringLiteral("nincs/ilyen/a.xlsx"))));
+    QVERIFY_THROWS_EXCEPTION(
+        ZelmoError, WriteXlsxFile(t, tmp_->filePath(QStringLiteral("nincs/ilyen/a.xlsx"))));
     // A folder in the way of the file: nothing is written, the folder stays.
     const QString blocked = tmp_->filePath(QStringLiteral("foglalt.xlsx"));
     QVERIFY(QDir().mkpath(blocked + QStringLiteral("/benne")));
     QVERIFY_THROWS_EXCEPTION(ZelmoError, WriteXlsxFile(t, blocked));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/benne")).isDir());
     // No temporary file is left behind.
-    QCOMPARE(QDir(tmp_->path()).entryList({QStringLiteral(".zelmo-*")}, QDir::Hidden | QDir::Files).size(), 0);
+    QCOMPARE(QDir(tmp_->path())
+                 .entryList({QStringLiteral(".zelmo-*")}, QDir::Hidden | QDir::Files)
+                 .size(),
+             0);
 }
 
 void TestXlsxWriter::exportAsksForTheFile()
