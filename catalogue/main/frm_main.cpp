@@ -45,6 +45,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     }
     connectLists();
     connectOperations();
+    connectBeyond();
 }
 
 Tfrm_Main::~Tfrm_Main()
