@@ -3,23 +3,68 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/sqlite.h"
 
+#include <QHash>
+#include <QMap>
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace catalogue {
 
 namespace {
 
-QList<CountByName> countsByName(Database& db, const QString& sql)
+QString text(sqlite3_stmt* st, int column)
 {
-    QList<CountByName> list;
-    sqlite::Statement st(db.handle(), sql);
-    while (st.step()) {
-        sqlite3_stmt* h = st.handle();
-        list.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, 0)),
-                                       sqlite3_column_bytes(h, 0)),
-                     sqlite3_column_int(h, 1)});
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+QHash<int, QString> names(Database& db, const char* table)
+{
+    QHash<int, QString> map;
+    sqlite::Statement st(db.handle(),
+                         QStringLiteral("SELECT az, nev FROM %1").arg(QLatin1String(table)));
+    while (st.step())
+        map.insert(sqlite3_column_int(st.handle(), 0), text(st.handle(), 1));
+    return map;
+}
+
+// Groups by name the way the lists compare names: without regard to case. A
+// key that names nothing counts with the recordings that have no key.
+class NameCounter
+{
+public:
+    void add(const QString& name, int count)
+    {
+        const QString key = name.toCaseFolded();
+        auto it = index_.constFind(key);
+        if (it == index_.cend()) {
+            index_.insert(key, int(list_.size()));
+            list_.append({name, count});
+        } else {
+            list_[*it].count += count;
+        }
     }
-    return list;
+    QList<CountByName> sorted()
+    {
+        std::sort(list_.begin(), list_.end(), [](const CountByName& a, const CountByName& b) {
+            return a.count != b.count ? a.count > b.count : a.name.localeAwareCompare(b.name) < 0;
+        });
+        return list_;
+    }
+
+private:
+    QHash<QString, int> index_;
+    QList<CountByName> list_;
+};
+
+QList<CountByName> byKey(const QHash<qint64, int>& counts, const QHash<int, QString>& names)
+{
+    NameCounter counter;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        counter.add(it.key() < 0 ? QString() : names.value(int(it.key())), it.value());
+    return counter.sorted();
 }
 
 } // namespace
@@ -27,45 +72,56 @@ QList<CountByName> countsByName(Database& db, const QString& sql)
 CollectionStatistics CollectStatistics(Database& db)
 {
     CollectionStatistics s;
+    // The cassettes once: their count, free tape, loans and type names.
+    QHash<int, QString> typeOf;
+    {
+        sqlite::Statement st(db.handle(),
+                             QStringLiteral("SELECT vk, szabad, kolcsonadva = 'I' COLLATE BINARY, "
+                                            "coalesce(tipus_nev, '') FROM vk"));
+        while (st.step()) {
+            sqlite3_stmt* h = st.handle();
+            ++s.cassettes;
+            const int free = sqlite3_column_int(h, 1);
+            if (free > 0)
+                s.minutesFree += free;
+            s.lent += sqlite3_column_int(h, 2);
+            typeOf.insert(sqlite3_column_int(h, 0), text(h, 3));
+        }
+    }
+    // The recordings once, counted in memory: a GROUP BY per chart would read
+    // and sort the whole table four times.
+    QHash<qint64, int> genres;
+    QHash<qint64, int> qualities;
+    QHash<int, int> perCassette;
+    QMap<int, int> years;
     {
         sqlite::Statement st(
             db.handle(),
-            QStringLiteral("SELECT (SELECT count(*) FROM vk), "
-                           "(SELECT count(*) FROM felvetel), "
-                           "(SELECT coalesce(sum(hossz), 0) FROM felvetel), "
-                           "(SELECT coalesce(sum(szabad), 0) FROM vk WHERE szabad > 0), "
-                           "(SELECT count(*) FROM vk WHERE kolcsonadva = 'I' COLLATE BINARY)"));
-        st.step();
-        sqlite3_stmt* h = st.handle();
-        s.cassettes = sqlite3_column_int(h, 0);
-        s.recordings = sqlite3_column_int(h, 1);
-        s.minutesRecorded = sqlite3_column_int64(h, 2);
-        s.minutesFree = sqlite3_column_int64(h, 3);
-        s.lent = sqlite3_column_int(h, 4);
+            QStringLiteral("SELECT vk, mufaj, minoseg, hossz, substr(datum, 1, 4) FROM felvetel"));
+        while (st.step()) {
+            sqlite3_stmt* h = st.handle();
+            ++s.recordings;
+            s.minutesRecorded += sqlite3_column_int64(h, 3);
+            ++perCassette[sqlite3_column_int(h, 0)];
+            ++genres[sqlite3_column_type(h, 1) == SQLITE_NULL ? -1 : sqlite3_column_int64(h, 1)];
+            ++qualities[sqlite3_column_type(h, 2) == SQLITE_NULL ? -1 : sqlite3_column_int64(h, 2)];
+            if (sqlite3_column_type(h, 4) != SQLITE_NULL)
+                ++years[sqlite3_column_int(h, 4)];
+        }
     }
-    // Counting by key first and naming afterwards keeps the join to the few
-    // groups instead of every recording.
-    const auto byKey = [&](const char* master, const char* field) {
-        return countsByName(
-            db, QStringLiteral("SELECT coalesce(m.nev, ''), sum(c.n) FROM "
-                               "(SELECT %2 AS k, count(*) AS n FROM felvetel GROUP BY %2) c "
-                               "LEFT JOIN %1 m ON m.az = c.k "
-                               "GROUP BY coalesce(m.nev, '') ORDER BY 2 DESC, 1")
-                    .arg(QLatin1String(master), QLatin1String(field)));
-    };
-    s.byGenre = byKey("mufaj", "mufaj");
-    s.byQuality = byKey("minoseg", "minoseg");
-    s.byType = countsByName(
-        db, QStringLiteral("SELECT coalesce(vk.tipus_nev, ''), sum(c.n) FROM "
-                           "(SELECT vk AS k, count(*) AS n FROM felvetel GROUP BY vk) c "
-                           "JOIN vk ON vk.vk = c.k "
-                           "GROUP BY coalesce(vk.tipus_nev, '') ORDER BY 2 DESC, 1"));
-    sqlite::Statement years(
-        db.handle(), QStringLiteral("SELECT CAST(substr(datum, 1, 4) AS INTEGER) AS y, count(*) "
-                                    "FROM felvetel WHERE datum IS NOT NULL GROUP BY y ORDER BY y"));
-    while (years.step())
-        s.byYear.append(
-            {sqlite3_column_int(years.handle(), 0), sqlite3_column_int(years.handle(), 1)});
+    s.byGenre = byKey(genres, names(db, "mufaj"));
+    s.byQuality = byKey(qualities, names(db, "minoseg"));
+    NameCounter types;
+    for (auto it = perCassette.cbegin(); it != perCassette.cend(); ++it) {
+        // Recordings of a cassette that does not exist have no type to count under.
+        const auto type = typeOf.constFind(it.key());
+        if (type != typeOf.cend())
+            types.add(*type, it.value());
+    }
+    s.byType = types.sorted();
+    for (auto it = years.cbegin(); it != years.cend(); ++it)
+        if (it.key() > 0)
+            s.byYear.append({it.key(), it.value()});
     return s;
 }
 

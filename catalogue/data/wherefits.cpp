@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace catalogue {
 
@@ -27,71 +28,83 @@ WhereFits FindWhereFits(Database& db, int minutes)
     WhereFits result;
     if (minutes <= 0)
         return result;
-    // Recordings without positions sort first within their cassette (NULL is
-    // the smallest value), so the scan knows of them before it looks for gaps.
-    sqlite::Statement st(
-        db.handle(),
-        QStringLiteral("SELECT vk.vk, vk.hossz, vk.szabad, f.szamlalo_tol, f.szamlalo_ig, "
-                       "f.felvetel IS NOT NULL "
-                       "FROM vk LEFT JOIN felvetel f ON f.vk = vk.vk "
-                       "ORDER BY vk.vk, f.szamlalo_tol, f.felvetel"));
+    // One statement reading both tables straight through: no join and no
+    // sort in the store, which would cost an index look-up per recording.
+    // The cassettes come in number order (the key is the row id); the
+    // recordings are put in counter order here.
+    sqlite::Statement st(db.handle(), QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
+                                                     "UNION ALL "
+                                                     "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
     sqlite3_stmt* h = st.handle();
 
-    struct Current
+    struct Cassette
     {
-        int cassette = 0;
-        int length = 0;
-        int free = 0;
-        bool freeKnown = false;
+        int number;
+        int length;
+        int free;
+        bool freeKnown;
+    };
+    struct Placed
+    {
+        int cassette;
+        int from; // -1: no usable counter positions
+        int to;
+    };
+    std::vector<Cassette> cassettes;
+    std::vector<Placed> recordings;
+    cassettes.reserve(16384);
+    recordings.reserve(131072);
+    while (st.step()) {
+        const int cassette = sqlite3_column_int(h, 1);
+        if (sqlite3_column_int(h, 0) == 0) {
+            cassettes.push_back({cassette, std::max(0, sqlite3_column_int(h, 2)), sqlite3_column_int(h, 3),
+                                 sqlite3_column_type(h, 3) != SQLITE_NULL});
+            continue;
+        }
+        int from = counterColumn(h, 3);
+        const int to = counterColumn(h, 4);
+        if (to < 0 || to < from)
+            from = -1;
+        recordings.push_back({cassette, from, to});
+    }
+    const auto byCassette = [](const auto& a, const auto& b) { return a.number < b.number; };
+    if (!std::is_sorted(cassettes.begin(), cassettes.end(), byCassette))
+        std::sort(cassettes.begin(), cassettes.end(), byCassette);
+    // Unplaced recordings (-1) come first within their cassette, so the scan
+    // knows of them before it looks for a stretch.
+    std::sort(recordings.begin(), recordings.end(), [](const Placed& a, const Placed& b) {
+        return a.cassette != b.cassette ? a.cassette < b.cassette : a.from < b.from;
+    });
+
+    auto rec = recordings.cbegin();
+    for (const Cassette& c : cassettes) {
+        while (rec != recordings.cend() && rec->cassette < c.number)
+            ++rec; // recordings of a cassette that does not exist
         bool unplaced = false;
-        int pos = 0; // furthest end so far
         bool found = false;
         GapFit fit;
-    } c;
-    bool any = false;
-
-    const auto finish = [&] {
-        if (!any)
-            return;
-        if (!c.found && !c.unplaced && c.length - c.pos >= minutes && c.pos < c.length) {
-            c.found = true;
-            c.fit = {c.cassette, c.pos, c.length - c.pos};
+        int pos = 0; // furthest end so far
+        for (; rec != recordings.cend() && rec->cassette == c.number; ++rec) {
+            if (rec->from < 0) {
+                unplaced = true;
+                continue;
+            }
+            const int gapEnd = std::min(rec->from, c.length);
+            if (!found && gapEnd - pos >= minutes) {
+                found = true;
+                fit = {c.number, pos, gapEnd - pos};
+            }
+            pos = std::max(pos, rec->to);
         }
-        if (c.found && !c.unplaced)
-            result.gaps.append(c.fit);
+        if (!found && pos < c.length && c.length - pos >= minutes) {
+            found = true;
+            fit = {c.number, pos, c.length - pos};
+        }
+        if (found && !unplaced)
+            result.gaps.append(fit);
         else if (c.freeKnown && c.free >= minutes)
-            result.byFreeTape.append({c.cassette, c.free});
-    };
-
-    while (st.step()) {
-        const int cassette = sqlite3_column_int(h, 0);
-        if (!any || cassette != c.cassette) {
-            finish();
-            any = true;
-            c = Current();
-            c.cassette = cassette;
-            c.length = std::max(0, sqlite3_column_int(h, 1));
-            c.freeKnown = sqlite3_column_type(h, 2) != SQLITE_NULL;
-            c.free = sqlite3_column_int(h, 2);
-        }
-        if (!sqlite3_column_int(h, 5) || c.unplaced)
-            continue;
-        const int from = counterColumn(h, 3);
-        const int to = counterColumn(h, 4);
-        if (from < 0 || to < 0 || to < from) {
-            c.unplaced = true;
-            continue;
-        }
-        // Text order of "HH:MM:SS" is counter order for the two-digit hours a
-        // tape can have; a gap is judged before the block that ends it.
-        const int gapEnd = std::min(from, c.length);
-        if (!c.found && gapEnd - c.pos >= minutes) {
-            c.found = true;
-            c.fit = {c.cassette, c.pos, gapEnd - c.pos};
-        }
-        c.pos = std::max(c.pos, to);
+            result.byFreeTape.append({c.number, c.free});
     }
-    finish();
     return result;
 }
 
