@@ -15,6 +15,36 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <dlfcn.h>
+
+// libxlsxwriter packs the workbook through minizip at zlib's default level,
+// which spends more time squeezing the sheet's repetitive XML than writing
+// it (a 100,000-row sheet is some 80 MB of XML). The fastest level makes a
+// file a little larger in a fraction of the time. minizip gives no option for
+// it, so the program stands in for the one call that opens a member of the
+// archive and passes the level on. A program where the stand-in is not the
+// one bound simply packs at the default level.
+extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
+                                       const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
+                                       const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
+                                       const char* comment, int method, int level, int raw,
+                                       int windowBits, int memLevel, int strategy,
+                                       const char* password, unsigned long crcForCrypting,
+                                       unsigned long versionMadeBy, unsigned long flagBase,
+                                       int zip64)
+{
+    using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*,
+                         unsigned, const char*, int, int, int, int, int, int, const char*,
+                         unsigned long, unsigned long, unsigned long, int);
+    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+    if (!real)
+        return -104;       // ZIP_INTERNALERROR: the writer reports it, nothing is half-written
+    const int fastest = 1; // Z_BEST_SPEED; 0 (stored) stays stored
+    return real(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
+                sizeExtrafieldGlobal, comment, method, level == 0 ? 0 : fastest, raw, windowBits,
+                memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
+}
+
 namespace {
 
 // Excel counts days from 1899-12-30 (its 1900 leap-year mistake lies before
