@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +80,9 @@ Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, QWidget*
     SpinEdit1->installEventFilter(this);
     TreeView1->installEventFilter(this);
     SetupDialog(this, QStringLiteral("frm_HovaFer"), true, false);
+    // The length is typed over, not appended to the proposed 90.
+    SpinEdit1->setFocus();
+    QTimer::singleShot(0, SpinEdit1, [this] { SpinEdit1->selectAll(); });
 }
 
 void Tfrm_HovaFer::Button1Click()

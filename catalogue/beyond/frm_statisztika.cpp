@@ -10,7 +10,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
-#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -28,6 +27,10 @@ QString emptyName(const QString& name)
     return name.isEmpty() ? QStringLiteral("(nincs megadva)") : name;
 }
 
+// Bars of the largest groups, most first; the rest share one bar, so that a
+// catalogue of many genres still has readable names under its bars.
+constexpr int MaxBars = 40;
+
 QChartView* barChart(const QString& title, const QList<catalogue::CountByName>& counts,
                      QWidget* parent)
 {
@@ -35,29 +38,42 @@ QChartView* barChart(const QString& title, const QList<catalogue::CountByName>& 
     chart->setTitle(title);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
-    // The largest group on top: horizontal bars fill from the bottom up.
     auto* set = new QBarSet(QStringLiteral("felvételek"));
     QStringList names;
     int most = 0;
-    for (auto it = counts.crbegin(); it != counts.crend(); ++it) {
-        *set << it->count;
-        names << emptyName(it->name);
-        most = std::max(most, it->count);
+    int rest = 0;
+    for (int i = 0; i < counts.size(); ++i) {
+        if (i >= MaxBars - 1 && counts.size() > MaxBars) {
+            rest += counts.at(i).count;
+            continue;
+        }
+        *set << counts.at(i).count;
+        // The axis drops a name it already holds: number the bars' names apart.
+        QString name = emptyName(counts.at(i).name);
+        while (names.contains(name))
+            name += QLatin1Char(' ');
+        names << name;
+        most = std::max(most, counts.at(i).count);
+    }
+    if (rest > 0) {
+        *set << rest;
+        names << QStringLiteral("(többi)");
+        most = std::max(most, rest);
     }
     set->setColor(QColor(92, 138, 196));
-    auto* series = new QHorizontalBarSeries;
+    auto* series = new QBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
-    auto* names_ = new QBarCategoryAxis;
-    names_->append(names);
-    chart->addAxis(names_, Qt::AlignLeft);
-    series->attachAxis(names_);
+    auto* axisNames = new QBarCategoryAxis;
+    axisNames->append(names);
+    axisNames->setLabelsAngle(names.size() > 6 ? -90 : 0);
+    axisNames->setTruncateLabels(false);
+    chart->addAxis(axisNames, Qt::AlignBottom);
+    series->attachAxis(axisNames);
     auto* values = new QValueAxis;
     values->setRange(0, std::max(1, most + most / 8 + 1));
     values->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(values, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
@@ -74,10 +90,15 @@ QChartView* yearChart(const QList<catalogue::CountByYear>& years, QWidget* paren
     auto* points = new QScatterSeries;
     points->setMarkerSize(6);
     int most = 0;
+    // A year without recordings between two with them is a zero, not a straight line across.
+    int next = years.isEmpty() ? 0 : years.first().year;
     for (const catalogue::CountByYear& y : years) {
+        for (; next < y.year; ++next)
+            line->append(next, 0);
         line->append(y.year, y.count);
         points->append(y.year, y.count);
         most = std::max(most, y.count);
+        next = y.year + 1;
     }
     chart->addSeries(line);
     chart->addSeries(points);
@@ -119,7 +140,7 @@ Tfrm_Statisztika::Tfrm_Statisztika(Database& db, QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("frm_Statisztika"));
     setWindowTitle(QStringLiteral("Statisztika"));
-    resize(720, 560);
+    resize(760, 600);
     stats_ = catalogue::CollectStatistics(db);
 
     Label1 = new QLabel(this);

@@ -141,18 +141,29 @@ void TTapeMapStrip::paintEvent(QPaintEvent*)
     p.setPen(pal.mid().color());
     p.drawRect(tape.adjusted(0, 0, -1, -1));
 
-    // The scale: 0, every half hour when there is room, and the tape's length.
+    // The scale: marks far enough apart for their labels, the tape's length at the right.
     p.setPen(pal.text().color());
-    const int step = end > 240 ? 60 : 30;
+    const int labelWidth = p.fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 8;
+    int step = 15;
+    for (int candidate : {15, 30, 60, 120, 240, 480})
+        if ((step = candidate) * scale >= labelWidth)
+            break;
+    QString lengthText;
+    int lengthLeft = tape.right() + 1;
+    if (map_.length > 0) {
+        lengthText = QStringLiteral("%1 perc").arg(map_.length);
+        lengthLeft = tape.right() - p.fontMetrics().horizontalAdvance(lengthText);
+        p.drawText(QRect(lengthLeft, 0, tape.right() - lengthLeft + 1, 12),
+                   Qt::AlignRight | Qt::AlignTop, lengthText);
+    }
     for (int m = 0; m <= end; m += step) {
         const int x = tape.left() + int(m * scale);
         p.drawLine(x, tape.top() - 3, x, tape.top() - 1);
-        if (m + step <= end || m == 0)
-            p.drawText(QRect(x - 30, 0, 60, 12), Qt::AlignHCenter | Qt::AlignTop, counter(m));
-    }
-    if (map_.length > 0) {
-        const QString len = QStringLiteral("%1 perc").arg(map_.length);
-        p.drawText(QRect(tape.right() - 80, 0, 80, 12), Qt::AlignRight | Qt::AlignTop, len);
+        const int left = std::max(0, x - labelWidth / 2);
+        if (left + labelWidth > lengthLeft)
+            break;
+        p.drawText(QRect(left, 0, labelWidth, 12),
+                   (m == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop, counter(m));
     }
 
     if (!map_.unplaced.isEmpty()) {
