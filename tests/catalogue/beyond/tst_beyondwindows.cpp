@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void whereFitsEnterJumpsToCassette();
     void loansTakeBackAndStatusCount();
     void statisticsSavesEachChart();
+    void xlsxOfTheCurrentCassettesRecordings();
 
 private:
     Tfrm_Main* open();
@@ -252,6 +254,29 @@ void TestBeyondWindows::statisticsSavesEachChart()
     }
     SetSaveFileHandler([](const SaveFileRequest&) { return QString(); });
     QVERIFY(!d.aMentesPngExecute());
+}
+
+void TestBeyondWindows::xlsxOfTheCurrentCassettesRecordings()
+{
+    QVERIFY(open());
+    const QString path = tmp_->filePath(QStringLiteral("Felvételek.xlsx"));
+    QString proposed;
+    SetSaveFileHandler([&](const SaveFileRequest& r) {
+        proposed = r.proposed;
+        return path;
+    });
+    w_->action(QStringLiteral("aExcelbe2Xlsx"))->trigger();
+    QCOMPARE(proposed, QStringLiteral("Felvételek.xlsx"));
+    QCOMPARE(messages_.value(messages_.size() - 1), path + QStringLiteral(" file kész."));
+    // The workbook holds the header and the current cassette's three recordings.
+    QProcess unzip;
+    unzip.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,zipfile;print(zipfile.ZipFile(sys.argv[1]).read("
+                                "'xl/worksheets/sheet1.xml').decode().count('<row '))"),
+                 path});
+    QVERIFY(unzip.waitForFinished(30000));
+    QCOMPARE(unzip.readAllStandardOutput().trimmed(), QByteArray("4"));
 }
 
 QTEST_MAIN(TestBeyondWindows)
