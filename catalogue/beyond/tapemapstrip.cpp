@@ -26,7 +26,6 @@ TTapeMapStrip::TTapeMapStrip(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Szalagterkep"));
     setAccessibleName(QStringLiteral("Szalagtérkép"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(false);
 }
 
 QSize TTapeMapStrip::sizeHint() const
