@@ -53,6 +53,7 @@ const QDate ExcelEpoch(1899, 12, 30);
 const QDate FirstExcelDate(1900, 3, 1);
 
 constexpr int MaxWidth = 60;
+constexpr qsizetype MaxCellBytes = 32767;
 
 QString cleanSheetName(const QString& name)
 {
@@ -150,6 +151,11 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
 
         for (int row = 0; dataSet.hasRow(row); ++row) {
             const Row values = dataSet.rowAt(row);
+            // A sheet ends at row 1,048,576: a workbook without the rest would pass for a whole
+            // one.
+            if (row + 1 >= LXW_ROW_MAX)
+                throw ZelmoError(QStringLiteral("Az Excel munkalap legfeljebb %1 sort tud tárolni.")
+                                     .arg(LXW_ROW_MAX - 1));
             const lxw_row_t r = lxw_row_t(row + 1);
             for (int c = 0; c < fields.size(); ++c) {
                 const int fi = fields.at(c);
@@ -212,8 +218,18 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                     break;
                 }
                 // Text, and any value its field kind does not fit, as the grid shows it.
+                // A cell holds at most 32,767 characters, and this library counts
+                // them in UTF-8 bytes; a longer text would leave the cell empty, so
+                // it is cut at a letter's boundary instead.
                 const QString text = f.isText() ? v.toString() : f.displayText(v);
-                worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr);
+                QByteArray utf8 = text.toUtf8();
+                if (utf8.size() > MaxCellBytes) {
+                    qsizetype end = MaxCellBytes;
+                    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+                        --end;
+                    utf8.truncate(end);
+                }
+                worksheet_write_string(sheet, r, col, utf8.constData(), nullptr);
                 grow(c, text.size());
             }
             ++rows;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void cleanup();
     void cellsAreTypedAndLettersKept();
     void emptyDataSetGivesHeaderOnly();
+    void overlongTextIsCutNotLost();
     void failedWriteKeepsOldFile();
     void exportAsksForTheFile();
 
@@ -136,6 +137,22 @@ void TestXlsxWriter::emptyDataSetGivesHeaderOnly()
     QCOMPARE(WriteXlsxFile(q, path), 0);
     const QJsonObject cells = read(path).value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.keys(), (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+}
+
+void TestXlsxWriter::overlongTextIsCutNotLost()
+{
+    // A memo longer than a cell can hold (the SQL window's results can have one).
+    Query q(*db_, QStringLiteral("SELECT CAST(:ptext AS TEXT) AS hosszu"));
+    q.setParam(QStringLiteral("ptext"), QString(40000, u'ő'));
+    q.open();
+    const QString path = tmp_->filePath(QStringLiteral("hosszu.xlsx"));
+    QCOMPARE(WriteXlsxFile(q, path), 1);
+    const QJsonObject cells = read(path).value(QStringLiteral("cells")).toObject();
+    const QString cell =
+        cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString();
+    // As much as the cell takes, cut between two letters.
+    QVERIFY(cell.size() > 16000);
+    QCOMPARE(cell, QString(cell.size(), u'ő'));
 }
 
 void TestXlsxWriter::failedWriteKeepsOldFile()
