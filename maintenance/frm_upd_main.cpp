@@ -1,7 +1,6 @@
 #include "maintenance/frm_upd_main.h"
 
 #include "maintenance/frm_ellenorzes.h"
-
 #include "maintenance/repair.h"
 #include "maintenance/upgrade.h"
 
