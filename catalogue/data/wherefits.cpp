@@ -32,9 +32,10 @@ WhereFits FindWhereFits(Database& db, int minutes)
     // sort in the store, which would cost an index look-up per recording.
     // The cassettes come in number order (the key is the row id); the
     // recordings are put in counter order here.
-    sqlite::Statement st(db.handle(), QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
-                                                     "UNION ALL "
-                                                     "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
+    sqlite::Statement st(
+        db.handle(), QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
+                                    "UNION ALL "
+                                    "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
     sqlite3_stmt* h = st.handle();
 
     struct Cassette
@@ -57,7 +58,8 @@ WhereFits FindWhereFits(Database& db, int minutes)
     while (st.step()) {
         const int cassette = sqlite3_column_int(h, 1);
         if (sqlite3_column_int(h, 0) == 0) {
-            cassettes.push_back({cassette, std::max(0, sqlite3_column_int(h, 2)), sqlite3_column_int(h, 3),
+            cassettes.push_back({cassette, std::max(0, sqlite3_column_int(h, 2)),
+                                 sqlite3_column_int(h, 3),
                                  sqlite3_column_type(h, 3) != SQLITE_NULL});
             continue;
         }
