@@ -10,7 +10,7 @@ void PrepareLoansQuery(Query& query, const QDate& today)
     query.setSql(
         QStringLiteral("SELECT vk, tipus_nev, kinek, dat_kolcs, "
                        "CAST(julianday(:ptoday) - julianday(dat_kolcs) AS INTEGER) AS napok "
-                       "FROM vk WHERE kolcsonadva = 'I' COLLATE BINARY "
+                       "FROM vk WHERE kolcsonadva = 'I' AND kolcsonadva = 'I' COLLATE BINARY "
                        "ORDER BY dat_kolcs IS NULL, dat_kolcs, vk"));
     query.setParam(QStringLiteral("ptoday"), today.toString(Qt::ISODate));
     query.setFieldLook(QStringLiteral("vk"), QStringLiteral("kazetta"), QStringLiteral("00000"));
@@ -41,7 +41,10 @@ QList<Loan> Loans(Database& db, const QDate& today)
 
 int LentCount(Database& db)
 {
-    Query q(db, QStringLiteral("SELECT count(*) FROM vk WHERE kolcsonadva = 'I' COLLATE BINARY"));
+    // The first condition finds the rows through the flag's index (which
+    // ignores case), the second keeps the exact "I".
+    Query q(db, QStringLiteral("SELECT count(*) FROM vk WHERE kolcsonadva = 'I' "
+                               "AND kolcsonadva = 'I' COLLATE BINARY"));
     q.open();
     return q.value(0).toInt();
 }

@@ -140,8 +140,9 @@ void Tfrm_Main::connectBeyond()
         if (tables.contains(QStringLiteral("vk")))
             showLentCount();
     });
-    for (auto signal : {&DataSet::afterOpen, &DataSet::afterPost})
-        connect(TblVK, signal, this, &Tfrm_Main::showLentCount);
+    // Every written change of the cassettes comes through tablesChanged; the
+    // opening of the table (at start, after a backup) does not.
+    connect(TblVK, &DataSet::afterOpen, this, &Tfrm_Main::showLentCount);
 }
 
 void Tfrm_Main::showTapeMap()
