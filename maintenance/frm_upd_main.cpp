@@ -1,5 +1,6 @@
 #include "maintenance/frm_upd_main.h"
 
+#include "maintenance/frm_ellenorzes.h"
 #include "maintenance/repair.h"
 #include "maintenance/upgrade.h"
 
@@ -92,7 +93,9 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     Button3->setObjectName(QStringLiteral("Button3"));
     Button2 = new QPushButton(QStringLiteral("Bezárás"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button3, Button2})
+    Button4 = new QPushButton(QStringLiteral("Ellenőrzés"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    for (QPushButton* b : {Button4, Button1, Button3, Button2})
         b->setMinimumWidth(110);
 
     Memo1 = new QPlainTextEdit(this);
@@ -122,6 +125,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     top->addLayout(pathColumn);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(Button4);
     buttons->addWidget(Button1);
     buttons->addWidget(Button3);
     buttons->addWidget(Button2);
@@ -136,10 +140,12 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
 
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button4Click);
 }
 
 void Tfrm_Upd_Main::FormCreate()
@@ -173,6 +179,12 @@ void Tfrm_Upd_Main::Button3Click()
 {
     const QString path = Edit1->text();
     runOperation([path](const MaintenanceFeedback& fb) { RunVersionUpgrade(path, fb); });
+}
+
+void Tfrm_Upd_Main::Button4Click()
+{
+    const QString path = Edit1->text();
+    runOperation([this, path](const MaintenanceFeedback&) { RunCatalogueCheck(path, this); });
 }
 
 void Tfrm_Upd_Main::Button2Click()
@@ -228,6 +240,7 @@ MaintenanceFeedback Tfrm_Upd_Main::feedback()
 void Tfrm_Upd_Main::setControlsEnabled(bool enabled)
 {
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Button1),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button2)})
+                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(Button4)})
         w->setEnabled(enabled);
 }

@@ -31,6 +31,7 @@ public:
     void Button1Click(); // Karbantartás
     void Button3Click(); // Verzióváltás
     void Button2Click(); // Bezárás
+    void Button4Click(); // Ellenőrzés
 
     bool isBusy() const { return busy_; }
 
@@ -48,6 +49,7 @@ private:
     QPushButton* Button1;
     QPushButton* Button3;
     QPushButton* Button2;
+    QPushButton* Button4;
     QPlainTextEdit* Memo1;
     QLabel* Label2;
     QProgressBar* ProgressBar1;

@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils
   python3
   desktop-file-utils appstream
+  libxlsxwriter-dev qt6-charts-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "catalogue/ui/formhelpers.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/reports/gridprint.h"
+#include "catalogue/export/xlsxexport.h"
 #include "catalogue/export/htmlexport.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
@@ -96,6 +97,10 @@ void Tfrm_Bongeszo::createActions()
                              {QKeySequence(Qt::CTRL | Qt::Key_K)}, QIcon(QStringLiteral(":/icons/aNyomtatKep")));
     aExcelbe = makeAction(this, "aExcelbe", QStringLiteral("Excelbe..."), QStringLiteral("Excelbe..."),
                           {QKeySequence(Qt::CTRL | Qt::Key_E)}, QIcon(QStringLiteral(":/icons/aExcelbe")));
+    aExcelbeXlsx = makeAction(this, "aExcelbeXlsx", QStringLiteral("Excelbe (XLSX)..."),
+                              QStringLiteral("Excelbe (XLSX)..."), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
+                              QIcon(QStringLiteral(":/icons/aExcelbe2")));
+    aExcelbeXlsx->setIconText(QStringLiteral("XLSX"));
     aHtml = makeAction(this, "aHtml", QStringLiteral("Html export"), QStringLiteral("Html export"),
                        {QKeySequence(Qt::CTRL | Qt::Key_H)}, QIcon(QStringLiteral(":/icons/aHonlap")));
     aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"),
@@ -111,6 +116,9 @@ void Tfrm_Bongeszo::createActions()
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);
     connect(aExcelbe, &QAction::triggered, this, [this] {
         RunGuarded(this, [this] { ExportDelimited(*Qry, QStringLiteral("videokazetták.csv"), this); });
+    });
+    connect(aExcelbeXlsx, &QAction::triggered, this, [this] {
+        RunGuarded(this, [this] { ExportXlsx(*Qry, QStringLiteral("videokazetták.xlsx"), QStringLiteral("Böngésző"), this); });
     });
     connect(aHtml, &QAction::triggered, this, [this] {
         RunGuarded(this, [this] {
@@ -128,7 +136,7 @@ void Tfrm_Bongeszo::createLayout()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     for (QAction* a : {aMegvan, static_cast<QAction*>(nullptr), aNyomtat, aNyomtatKep, static_cast<QAction*>(nullptr),
-                       aExcelbe, aHtml, static_cast<QAction*>(nullptr), aBezar}) {
+                       aExcelbe, aExcelbeXlsx, aHtml, static_cast<QAction*>(nullptr), aBezar}) {
         if (!a) {
             ToolBar1->addSeparator();
             PopupMenu1->addSeparator();

@@ -63,6 +63,7 @@ public:
     QAction* aNyomtat = nullptr;
     QAction* aNyomtatKep = nullptr;
     QAction* aExcelbe = nullptr;
+    QAction* aExcelbeXlsx = nullptr;
     QAction* aHtml = nullptr;
     QAction* aBezar = nullptr;
 

@@ -48,6 +48,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     connectReports();
     connectExtras();
     connectPrograms();
+    connectBeyond();
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -20,6 +20,7 @@ class QToolBar;
 class QWidget;
 class TListPanel;
 class TThemeDBGrid;
+class TTapeMapStrip;
 
 // The catalogue's main window: it owns the connection and the two main tables
 // for the whole run, shows the cassettes and the current cassette's recordings,
@@ -62,6 +63,7 @@ public:
     QPlainTextEdit* DBMemo2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    TTapeMapStrip* Szalagterkep = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +123,17 @@ private:
     void applyFontSize();
     void aBetuNovelExecute();
     void aBetuCsokkentExecute();
+
+    // The tape map, "Hová fér?", loans, statistics, XLSX (frm_main_beyond.cpp).
+    void connectBeyond();
+    void showTapeMap();
+    void showLentCount();
+    void aExcelbeXlsxExecute();
+    void aExcelbe2XlsxExecute();
+    void aHovaFerExecute();
+    void aKolcsonzesekExecute();
+    void aStatisztikaExecute();
+    QLabel* lblKolcsonben_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QList<QLabel*> panels_;

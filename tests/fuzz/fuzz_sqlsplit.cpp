@@ -10,12 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QList<QString> statements = SplitSqlStatements(text);
+    // The splitter reads a NUL as a space (SQLite would stop at it); so do the checks.
+    const QString seen = QString(text).replace(QChar(0), QLatin1Char(' '));
     qsizetype from = 0;
     for (const QString& s : statements) {
         fuzz::check(!s.trimmed().isEmpty());
         fuzz::check(!IsEmptySqlText(s));
         // Each piece stands in the text, after the one before it.
-        const qsizetype at = text.indexOf(s, from);
+        const qsizetype at = seen.indexOf(s, from);
         fuzz::check(at >= 0);
         from = at + s.size();
     }

@@ -135,7 +135,7 @@ void TestUpdWindow::windowAsDesigned()
     QStringList captions;
     for (auto* b : buttons)
         captions << b->text();
-    QCOMPARE(captions, QStringList({"Karbantartás", "Verzióváltás", "Bezárás"}));
+    QCOMPARE(captions, QStringList({"Ellenőrzés", "Karbantartás", "Verzióváltás", "Bezárás"}));
     QStringList tabOrder;
     QWidget* w = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     do {
@@ -143,7 +143,7 @@ void TestUpdWindow::windowAsDesigned()
             tabOrder << w->objectName();
         w = w->nextInFocusChain();
     } while (w && w != window.findChild<QLineEdit*>(QStringLiteral("Edit1")));
-    QCOMPARE(tabOrder, QStringList({"Edit1", "Button1", "Button2", "Button3"}));
+    QCOMPARE(tabOrder, QStringList({"Edit1", "Button1", "Button2", "Button3", "Button4"}));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label1"))->buddy(),
              window.findChild<QLineEdit*>("Edit1"));
 }

@@ -108,8 +108,8 @@ void TestBongeszo::opensUnfilteredByCassette()
     QStringList tools;
     for (QAction* a : b->ToolBar1->actions())
         tools << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(tools, (QStringList{"Megvan!", "-", "Nyomtat", "Nyom.kép", "-", "Excelbe...", "Html export", "-",
-                                 "Bezár"}));
+    QCOMPARE(tools, (QStringList{"Megvan!", "-", "Nyomtat", "Nyom.kép", "-", "Excelbe...", "Excelbe (XLSX)...",
+                                 "Html export", "-", "Bezár"}));
     QCOMPARE(b->PopupMenu1->actions().size(), tools.size());
     QVERIFY(b->aNyomtat->isEnabled());
     b->close();

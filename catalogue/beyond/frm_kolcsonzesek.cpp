@@ -1,0 +1,125 @@
+#include "catalogue/beyond/frm_kolcsonzesek.h"
+
+#include "catalogue/data/datasetmodel.h"
+#include "catalogue/data/loans.h"
+#include "catalogue/data/query.h"
+#include "catalogue/export/delimitedexport.h"
+#include "catalogue/export/xlsxexport.h"
+#include "catalogue/ui/formhelpers.h"
+#include "catalogue/ui/themedbgrid.h"
+#include "common/clock.h"
+#include "common/messages.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, QWidget* parent) : QDialog(parent), db_(db)
+{
+    setObjectName(QStringLiteral("frm_Kolcsonzesek"));
+    setWindowTitle(QStringLiteral("Kölcsönzések"));
+    resize(560, 420);
+
+    QryKolcsonzes = new Query(db, this);
+    QryKolcsonzes->setObjectName(QStringLiteral("QryKolcsonzes"));
+    catalogue::PrepareLoansQuery(*QryKolcsonzes, Today());
+    QryKolcsonzes->open();
+
+    DBGrid1 = new TThemeDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Kölcsönadott kazetták"));
+    auto* model = new DataSetModel(QryKolcsonzes, DBGrid1);
+    DBGrid1->setModel(model);
+    LinkToDataSet(DBGrid1, QryKolcsonzes);
+
+    Label1 = new QLabel(this);
+    auto* back = new QPushButton(QIcon(QStringLiteral(":/icons/aVisszakap")),
+                                 QStringLiteral("Visszakap"), this);
+    back->setObjectName(QStringLiteral("Button1"));
+    auto* csv = new QPushButton(QIcon(QStringLiteral(":/icons/aExcelbe")),
+                                QStringLiteral("Excelbe..."), this);
+    csv->setObjectName(QStringLiteral("Button2"));
+    auto* xlsx = new QPushButton(QIcon(QStringLiteral(":/icons/aExcelbe")),
+                                 QStringLiteral("Excelbe (XLSX)..."), this);
+    xlsx->setObjectName(QStringLiteral("Button4"));
+    auto* close = new QPushButton(QStringLiteral("Bezár"), this);
+    close->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* b : {back, csv, xlsx, close})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(csv);
+    buttons->addWidget(xlsx);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(Label1);
+    column->addWidget(DBGrid1, 1);
+    column->addLayout(buttons);
+
+    connect(back, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { aVisszakapExecute(); }); });
+    connect(csv, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { aExcelbeExecute(); }); });
+    connect(xlsx, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { aExcelbeXlsxExecute(); }); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* takeBack = new QAction(this);
+    takeBack->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(takeBack, &QAction::triggered, back, &QPushButton::click);
+    addAction(takeBack);
+
+    SetupDialog(this, QStringLiteral("frm_Kolcsonzesek"), true, false);
+    reload();
+}
+
+void Tfrm_Kolcsonzesek::reload()
+{
+    if (QryKolcsonzes->isActive())
+        QryKolcsonzes->close();
+    catalogue::PrepareLoansQuery(*QryKolcsonzes, Today());
+    QryKolcsonzes->open();
+    const int count = QryKolcsonzes->recordCount();
+    Label1->setText(count == 0 ? QStringLiteral("Nincs kölcsönadott kazetta.")
+                               : QStringLiteral("Kölcsönadott kazetták: %1").arg(count));
+    DBGrid1->resizeColumnsToContents();
+}
+
+void Tfrm_Kolcsonzesek::aVisszakapExecute()
+{
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row()
+                                                      : QryKolcsonzes->currentRow();
+    if (row < 0 || !QryKolcsonzes->hasRow(row))
+        return;
+    const Row r = QryKolcsonzes->rowAt(row);
+    const int cassette = r.value(0).toInt();
+    if (!AskYesNo(QStringLiteral("Valóban visszaveszed a tételt?"), QStringLiteral("Megerősítés"),
+                  this))
+        return;
+    catalogue::TakeBack(db_, cassette);
+    reload();
+    if (QryKolcsonzes->hasRow(row))
+        QryKolcsonzes->moveTo(row);
+    else if (QryKolcsonzes->recordCount() > 0)
+        QryKolcsonzes->last();
+}
+
+void Tfrm_Kolcsonzesek::aExcelbeExecute()
+{
+    ExportDelimited(*QryKolcsonzes, QStringLiteral("Kölcsönzések.csv"), this);
+}
+
+void Tfrm_Kolcsonzesek::aExcelbeXlsxExecute()
+{
+    ExportXlsx(*QryKolcsonzes, QStringLiteral("Kölcsönzések.xlsx"), QStringLiteral("Kölcsönzések"),
+               this);
+}
+
+void OpenLoans(Database& db, QWidget* parent)
+{
+    Tfrm_Kolcsonzesek dialog(db, parent);
+    dialog.exec();
+}

@@ -1,0 +1,113 @@
+#include "catalogue/data/wherefits.h"
+
+#include "catalogue/data/database.h"
+#include "catalogue/data/sqlite.h"
+#include "catalogue/data/tapemap.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace catalogue {
+
+namespace {
+
+int counterColumn(sqlite3_stmt* st, int column)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return -1;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return CounterMinutes(text, sqlite3_column_bytes(st, column));
+}
+
+} // namespace
+
+WhereFits FindWhereFits(Database& db, int minutes)
+{
+    WhereFits result;
+    if (minutes <= 0)
+        return result;
+    // One statement reading both tables straight through: no join and no
+    // sort in the store, which would cost an index look-up per recording.
+    // The cassettes come in number order (the key is the row id); the
+    // recordings are put in counter order here.
+    sqlite::Statement st(
+        db.handle(), QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
+                                    "UNION ALL "
+                                    "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
+    sqlite3_stmt* h = st.handle();
+
+    struct Cassette
+    {
+        int number;
+        int length;
+        int free;
+        bool freeKnown;
+    };
+    struct Placed
+    {
+        int cassette;
+        int from; // -1: no usable counter positions
+        int to;
+    };
+    std::vector<Cassette> cassettes;
+    std::vector<Placed> recordings;
+    cassettes.reserve(16384);
+    recordings.reserve(131072);
+    while (st.step()) {
+        const int cassette = sqlite3_column_int(h, 1);
+        if (sqlite3_column_int(h, 0) == 0) {
+            cassettes.push_back({cassette, std::max(0, sqlite3_column_int(h, 2)),
+                                 sqlite3_column_int(h, 3),
+                                 sqlite3_column_type(h, 3) != SQLITE_NULL});
+            continue;
+        }
+        int from = counterColumn(h, 3);
+        const int to = counterColumn(h, 4);
+        if (to < 0 || to < from)
+            from = -1;
+        recordings.push_back({cassette, from, to});
+    }
+    const auto byCassette = [](const auto& a, const auto& b) { return a.number < b.number; };
+    if (!std::is_sorted(cassettes.begin(), cassettes.end(), byCassette))
+        std::sort(cassettes.begin(), cassettes.end(), byCassette);
+    // Unplaced recordings (-1) come first within their cassette, so the scan
+    // knows of them before it looks for a stretch.
+    std::sort(recordings.begin(), recordings.end(), [](const Placed& a, const Placed& b) {
+        return a.cassette != b.cassette ? a.cassette < b.cassette : a.from < b.from;
+    });
+
+    auto rec = recordings.cbegin();
+    for (const Cassette& c : cassettes) {
+        while (rec != recordings.cend() && rec->cassette < c.number)
+            ++rec; // recordings of a cassette that does not exist
+        bool unplaced = false;
+        bool found = false;
+        GapFit fit;
+        int pos = 0; // furthest end so far
+        for (; rec != recordings.cend() && rec->cassette == c.number; ++rec) {
+            if (rec->from < 0) {
+                unplaced = true;
+                continue;
+            }
+            const int gapEnd = std::min(rec->from, c.length);
+            if (!found && gapEnd - pos >= minutes) {
+                found = true;
+                fit = {c.number, pos, gapEnd - pos};
+            }
+            pos = std::max(pos, rec->to);
+        }
+        if (!found && pos < c.length && c.length - pos >= minutes) {
+            found = true;
+            fit = {c.number, pos, c.length - pos};
+        }
+        if (found && !unplaced)
+            result.gaps.append(fit);
+        else if (c.freeKnown && c.free >= minutes)
+            result.byFreeTape.append({c.number, c.free});
+    }
+    return result;
+}
+
+} // namespace catalogue

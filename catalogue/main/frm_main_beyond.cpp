@@ -1,0 +1,198 @@
+// The main window's additions beyond the lists: the tape map under the
+// recordings, "Hová fér?", the loans overview with the count of lent cassettes
+// in the status bar, the statistics window and the XLSX exports.
+#include "catalogue/beyond/frm_hovafer.h"
+#include "catalogue/beyond/frm_kolcsonzesek.h"
+#include "catalogue/beyond/frm_statisztika.h"
+#include "catalogue/beyond/tapemapstrip.h"
+#include "catalogue/data/loans.h"
+#include "catalogue/data/tapemap.h"
+#include "catalogue/export/xlsxexport.h"
+#include "catalogue/main/frm_main.h"
+#include "catalogue/main/listpanel.h"
+#include "catalogue/ui/themedbgrid.h"
+#include "common/application.h"
+#include "common/values.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BeyondAction
+{
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* shortcut; // keys no action of the main window holds
+    const char* icon;
+};
+
+const BeyondAction BeyondActions[] = {
+    {"aExcelbeXlsx", "Excelbe (XLSX)...", "Kazetták Excel munkafüzetbe", "Ctrl+Alt+E", "aExcelbe"},
+    {"aExcelbe2Xlsx", "Excelbe (XLSX)...", "Felvételek Excel munkafüzetbe", "Ctrl+Alt+Shift+E",
+     "aExcelbe2"},
+    {"aHovaFer", "Hová fér?", "Hová fér egy adott hosszú felvétel?", "F8", ""},
+    {"aKolcsonzesek", "Kölcsönzések", "A kölcsönadott kazetták", "F9", "aKolcsonad"},
+    {"aSzalagterkep", "Szalagtérkép", "Szalagtérkép a felvételek alatt", "Ctrl+Shift+T", ""},
+    {"aStatisztika", "Statisztika", "A gyűjtemény számokban", "F10", ""},
+};
+
+// Puts `action` into `menu` right after the entry of `after`.
+void InsertAfter(QMenu* menu, QAction* after, QAction* action)
+{
+    const QList<QAction*> entries = menu->actions();
+    const qsizetype at = entries.indexOf(after);
+    menu->insertAction(at >= 0 && at + 1 < entries.size() ? entries.at(at + 1) : nullptr, action);
+}
+
+QMenu* MenuTitled(QMenuBar* bar, const QString& title)
+{
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+void Tfrm_Main::connectBeyond()
+{
+    for (const BeyondAction& def : BeyondActions) {
+        auto* a = new QAction(QString::fromUtf8(def.caption), this);
+        const QString name = QString::fromUtf8(def.name);
+        a->setObjectName(name);
+        a->setStatusTip(QString::fromUtf8(def.hint));
+        a->setToolTip(QString::fromUtf8(def.hint));
+        a->setShortcut(QKeySequence(QString::fromUtf8(def.shortcut)));
+        if (*def.icon)
+            a->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromUtf8(def.icon)));
+        a->setIconVisibleInMenu(true);
+        addAction(a);
+        actions_.insert(name, a);
+    }
+    const auto on = [this](const char* name, void (Tfrm_Main::*slot)()) {
+        connect(action(QLatin1String(name)), &QAction::triggered, this,
+                [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
+    };
+    on("aExcelbeXlsx", &Tfrm_Main::aExcelbeXlsxExecute);
+    on("aExcelbe2Xlsx", &Tfrm_Main::aExcelbe2XlsxExecute);
+    on("aHovaFer", &Tfrm_Main::aHovaFerExecute);
+    on("aKolcsonzesek", &Tfrm_Main::aKolcsonzesekExecute);
+    on("aStatisztika", &Tfrm_Main::aStatisztikaExecute);
+
+    QMenuBar* bar = menuBar();
+    if (QMenu* m = MenuTitled(bar, QStringLiteral("Kazetták"))) {
+        InsertAfter(m, action(QStringLiteral("aExcelbe")), action(QStringLiteral("aExcelbeXlsx")));
+        InsertAfter(m, action(QStringLiteral("aBongeszo")),
+                    action(QStringLiteral("aKolcsonzesek")));
+        InsertAfter(m, action(QStringLiteral("aBongeszo")), action(QStringLiteral("aHovaFer")));
+    }
+    if (QMenu* m = MenuTitled(bar, QStringLiteral("Felvételek")))
+        InsertAfter(m, action(QStringLiteral("aExcelbe2")),
+                    action(QStringLiteral("aExcelbe2Xlsx")));
+    if (QMenu* m = MenuTitled(bar, QStringLiteral("Nézet"))) {
+        m->addSeparator();
+        m->addAction(action(QStringLiteral("aSzalagterkep")));
+        m->addAction(action(QStringLiteral("aStatisztika")));
+    }
+    InsertAfter(PopupMenu1, action(QStringLiteral("aExcelbe")),
+                action(QStringLiteral("aExcelbeXlsx")));
+
+    // The tape map goes right under the recording grid.
+    Szalagterkep = new TTapeMapStrip(pFelvetel);
+    if (auto* column = qobject_cast<QVBoxLayout*>(pFelvetel->layout()))
+        column->insertWidget(column->indexOf(DBGrid2) + 1, Szalagterkep);
+    else
+        pFelvetel->addDetails(Szalagterkep);
+    QAction* toggle = action(QStringLiteral("aSzalagterkep"));
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, Szalagterkep, &QWidget::setVisible);
+    connect(Szalagterkep, &TTapeMapStrip::recordingClicked, this, [this](int track) {
+        TblFelvetel->locate(QStringLiteral("felvetel"), track);
+        DBGrid2->setFocus();
+    });
+    for (auto signal :
+         {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::reset, &DataSet::afterOpen})
+        connect(TblVK, signal, this, &Tfrm_Main::showTapeMap);
+    for (auto signal : {&DataSet::afterPost, &DataSet::reset})
+        connect(TblFelvetel, signal, this, &Tfrm_Main::showTapeMap);
+    for (auto signal : {&DataSet::rowChanged, &DataSet::rowRemoved})
+        connect(TblFelvetel, signal, this, &Tfrm_Main::showTapeMap);
+    connect(TblFelvetel, &DataSet::afterScroll, this, [this] {
+        Szalagterkep->setCurrentTrack(
+            TblFelvetel->currentRow() >= 0
+                ? NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0)
+                : 0);
+    });
+
+    lblKolcsonben_ = new QLabel(this);
+    lblKolcsonben_->setObjectName(QStringLiteral("lblKolcsonben"));
+    lblKolcsonben_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblKolcsonben_->setToolTip(QStringLiteral("Kölcsönadott kazetták"));
+    statusBar()->addPermanentWidget(lblKolcsonben_);
+    connect(&Db1, &Database::tablesChanged, this, [this](const QSet<QString>& tables, QObject*) {
+        if (tables.contains(QStringLiteral("vk")))
+            showLentCount();
+    });
+    // Every written change of the cassettes comes through tablesChanged; the
+    // opening of the table (at start, after a backup) does not.
+    connect(TblVK, &DataSet::afterOpen, this, &Tfrm_Main::showLentCount);
+}
+
+void Tfrm_Main::showTapeMap()
+{
+    if (!Szalagterkep)
+        return;
+    if (TblVK->currentRow() < 0 || !TblFelvetel->isActive()) {
+        Szalagterkep->setMap({});
+        return;
+    }
+    const int length = NullToInt(TblVK->value(QStringLiteral("hossz")), 0);
+    const int track = TblFelvetel->currentRow() >= 0
+                          ? NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0)
+                          : 0;
+    Szalagterkep->setMap(catalogue::BuildTapeMap(length, catalogue::TapeRecordingsOf(*TblFelvetel)),
+                         track);
+}
+
+void Tfrm_Main::showLentCount()
+{
+    if (!lblKolcsonben_ || !Db1.isOpen())
+        return;
+    lblKolcsonben_->setText(QStringLiteral("Kölcsönben: %1").arg(catalogue::LentCount(Db1)));
+}
+
+void Tfrm_Main::aExcelbeXlsxExecute()
+{
+    ExportXlsx(*TblVK, QStringLiteral("Kazetták.xlsx"), QStringLiteral("Kazetták"), this);
+}
+
+void Tfrm_Main::aExcelbe2XlsxExecute()
+{
+    ExportXlsx(*TblFelvetel, QStringLiteral("Felvételek.xlsx"), QStringLiteral("Felvételek"), this);
+}
+
+void Tfrm_Main::aHovaFerExecute()
+{
+    OpenWhereFits(
+        Db1, [this](int cassette) { GoToRecording(cassette, QVariant()); }, this);
+    DBGrid1->setFocus();
+}
+
+void Tfrm_Main::aKolcsonzesekExecute()
+{
+    OpenLoans(Db1, this);
+    showLentCount();
+    DBGrid1->setFocus();
+}
+
+void Tfrm_Main::aStatisztikaExecute()
+{
+    OpenStatistics(Db1, this);
+}

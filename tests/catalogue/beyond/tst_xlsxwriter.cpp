@@ -1,0 +1,205 @@
+// The XLSX writer, read back by an independent reader (Python's zipfile and
+// the sheet's XML): types, formats, letters, header, widths, frozen row.
+#include "catalogue/data/database.h"
+#include "catalogue/data/query.h"
+#include "catalogue/data/table.h"
+#include "catalogue/export/xlsxexport.h"
+#include "catalogue/export/xlsxwriter.h"
+#include "common/errors.h"
+#include "common/filedialogs.h"
+#include "common/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestXlsxWriter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cellsAreTypedAndLettersKept();
+    void emptyDataSetGivesHeaderOnly();
+    void overlongTextIsCutNotLost();
+    void failedWriteKeepsOldFile();
+    void exportAsksForTheFile();
+
+private:
+    QJsonObject read(const QString& path);
+    QTemporaryDir* tmp_ = nullptr;
+    Database* db_ = nullptr;
+};
+
+void TestXlsxWriter::init()
+{
+    tmp_ = new QTemporaryDir;
+    db_ = new Database;
+    db_->open(tmp_->filePath(QStringLiteral("data")));
+    db_->exec(QStringLiteral(
+        "INSERT INTO mufaj (az, nev) VALUES (1, 'Dráma');"
+        "INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva) VALUES (7, '00007', 180, 60, "
+        "'N');"
+        "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, datum, szamlalo_tol, szamlalo_ig, "
+        "megjegyzes) VALUES "
+        "(7, 1, 'Árvíztűrő tükörfúrógép – ŐŰ', 95, 1, '2004-02-29', '00:00:00', '01:35:00', NULL),"
+        "(7, 2, 'Ő és ű', 25, 9, NULL, '01:35:00', '02:00:00', 'megjegyzés')"));
+}
+
+void TestXlsxWriter::cleanup()
+{
+    SetSaveFileHandler({});
+    SetMessageBoxHandler({});
+    delete db_;
+    delete tmp_;
+}
+
+QJsonObject TestXlsxWriter::read(const QString& path)
+{
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QFINDTESTDATA("readxlsx.py"), path});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0)
+        qFatal("reader failed: %s", py.readAllStandardError().constData());
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+void TestXlsxWriter::cellsAreTypedAndLettersKept()
+{
+    Table t(*db_, QStringLiteral("felvetel"));
+    t.open();
+    const QString path = tmp_->filePath(QStringLiteral("Felvételek.xlsx"));
+    XlsxOptions options;
+    options.sheetName = QStringLiteral("Felvételek");
+    QCOMPARE(WriteXlsxFile(t, path, options), 2);
+    const QJsonObject book = read(path);
+    QCOMPARE(book.value(QStringLiteral("sheet")).toString(), QStringLiteral("Felvételek"));
+    QVERIFY(book.value(QStringLiteral("frozen")).toBool());
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    const auto cell = [&](const char* ref) { return cells.value(QLatin1String(ref)).toObject(); };
+
+    // Header: the fields' titles, bold, in the table's field order.
+    QStringList header;
+    for (int c = 0; c < t.fieldCount(); ++c) {
+        const QString ref = QString(QChar(u'A' + c)) + QLatin1Char('1');
+        QVERIFY(cells.value(ref).toObject().value(QStringLiteral("bold")).toBool());
+        header << cells.value(ref).toObject().value(QStringLiteral("value")).toString();
+    }
+    QCOMPARE(header.at(t.indexOf(QStringLiteral("cim"))), QStringLiteral("cím"));
+    QCOMPARE(header.at(t.indexOf(QStringLiteral("datum"))), QStringLiteral("dátum"));
+
+    const auto col = [&](const char* field) {
+        return QString(QChar(u'A' + t.indexOf(QLatin1String(field))));
+    };
+    const auto at = [&](const char* field, int row) {
+        return cell(qPrintable(col(field) + QString::number(row)));
+    };
+
+    // Numbers are numbers, not text; the cassette number without its zeros.
+    QCOMPARE(at("vk", 2).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+    QCOMPARE(at("vk", 2).value(QStringLiteral("value")).toDouble(), 7.0);
+    QCOMPARE(at("hossz", 2).value(QStringLiteral("value")).toDouble(), 95.0);
+    // Dates are serial days with the Hungarian format: 2004-02-29 is day 38046.
+    QCOMPARE(at("datum", 2).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+    QCOMPARE(at("datum", 2).value(QStringLiteral("value")).toDouble(), 38046.0);
+    QCOMPARE(at("datum", 2).value(QStringLiteral("format")).toString(),
+             QStringLiteral("yyyy.mm.dd"));
+    // Counter times are fractions of a day shown hh:mm.
+    QCOMPARE(at("szamlalo_ig", 2).value(QStringLiteral("value")).toDouble(), 95.0 / 1440.0);
+    QCOMPARE(at("szamlalo_ig", 2).value(QStringLiteral("format")).toString(),
+             QStringLiteral("hh:mm"));
+    // Every Hungarian letter arrives, in text cells.
+    QCOMPARE(at("cim", 2).value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+    QCOMPARE(at("cim", 2).value(QStringLiteral("value")).toString(),
+             QStringLiteral("Árvíztűrő tükörfúrógép – ŐŰ"));
+    QCOMPARE(at("cim", 3).value(QStringLiteral("value")).toString(), QStringLiteral("Ő és ű"));
+    QCOMPARE(at("mufaj_nev", 2).value(QStringLiteral("value")).toString(), QStringLiteral("Dráma"));
+    // Empty values leave the cell empty.
+    QVERIFY(!cells.contains(col("datum") + QStringLiteral("3")));
+    QVERIFY(!cells.contains(col("mufaj_nev") + QStringLiteral("3")));
+
+    // Widths follow the content: the title column is wider than the track's.
+    const QJsonArray cols = book.value(QStringLiteral("cols")).toArray();
+    QCOMPARE(cols.size(), t.fieldCount());
+    QVERIFY(cols.at(t.indexOf(QStringLiteral("cim"))).toDouble() >
+            cols.at(t.indexOf(QStringLiteral("felvetel"))).toDouble() + 10);
+}
+
+void TestXlsxWriter::emptyDataSetGivesHeaderOnly()
+{
+    Query q(*db_, QStringLiteral("SELECT vk, cim FROM felvetel WHERE vk = 0"));
+    q.open();
+    const QString path = tmp_->filePath(QStringLiteral("üres.xlsx"));
+    QCOMPARE(WriteXlsxFile(q, path), 0);
+    const QJsonObject cells = read(path).value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cells.keys(), (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+}
+
+void TestXlsxWriter::overlongTextIsCutNotLost()
+{
+    // A memo longer than a cell can hold (the SQL window's results can have one).
+    Query q(*db_, QStringLiteral("SELECT CAST(:ptext AS TEXT) AS hosszu"));
+    q.setParam(QStringLiteral("ptext"), QString(40000, u'ő'));
+    q.open();
+    const QString path = tmp_->filePath(QStringLiteral("hosszu.xlsx"));
+    QCOMPARE(WriteXlsxFile(q, path), 1);
+    const QJsonObject cells = read(path).value(QStringLiteral("cells")).toObject();
+    const QString cell =
+        cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString();
+    // As much as the cell takes, cut between two letters.
+    QVERIFY(cell.size() > 16000);
+    QCOMPARE(cell, QString(cell.size(), u'ő'));
+}
+
+void TestXlsxWriter::failedWriteKeepsOldFile()
+{
+    Table t(*db_, QStringLiteral("vk"));
+    t.open();
+    QVERIFY_THROWS_EXCEPTION(
+        ZelmoError, WriteXlsxFile(t, tmp_->filePath(QStringLiteral("nincs/ilyen/a.xlsx"))));
+    // A folder in the way of the file: nothing is written, the folder stays.
+    const QString blocked = tmp_->filePath(QStringLiteral("foglalt.xlsx"));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/benne")));
+    QVERIFY_THROWS_EXCEPTION(ZelmoError, WriteXlsxFile(t, blocked));
+    QVERIFY(QFileInfo(blocked + QStringLiteral("/benne")).isDir());
+    // No temporary file is left behind.
+    QCOMPARE(QDir(tmp_->path())
+                 .entryList({QStringLiteral(".zelmo-*")}, QDir::Hidden | QDir::Files)
+                 .size(),
+             0);
+}
+
+void TestXlsxWriter::exportAsksForTheFile()
+{
+    Table t(*db_, QStringLiteral("vk"));
+    t.open();
+    const QString path = tmp_->filePath(QStringLiteral("Kazetták.xlsx"));
+    QString proposed;
+    SetSaveFileHandler([&](const SaveFileRequest& r) {
+        proposed = r.proposed;
+        return path;
+    });
+    QString info;
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        info = r.text;
+        return QMessageBox::Ok;
+    });
+    ExportXlsx(t, QStringLiteral("Kazetták.xlsx"), QStringLiteral("Kazetták"), nullptr);
+    QCOMPARE(proposed, QStringLiteral("Kazetták.xlsx"));
+    QCOMPARE(info, path + QStringLiteral(" file kész."));
+    QVERIFY(QFile::exists(path));
+    // A cancelled dialog writes nothing and says nothing.
+    QFile::remove(path);
+    info.clear();
+    SetSaveFileHandler([](const SaveFileRequest&) { return QString(); });
+    ExportXlsx(t, QStringLiteral("Kazetták.xlsx"), QStringLiteral("Kazetták"), nullptr);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(info.isEmpty());
+}
+
+QTEST_MAIN(TestXlsxWriter)
+#include "tst_xlsxwriter.moc"
