@@ -32,22 +32,26 @@ double rawStepMs(const QString& folder, const BrowserSql& built, int runs)
     Database db;
     db.open(folder);
     sqlite3* h = db.handle();
-    return MedianMs(runs, [&](int) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, built.sql.toUtf8().constData(), -1, &st, nullptr);
-        for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it) {
-            const QByteArray v = it.value().toString().toUtf8();
-            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, (":" + it.key()).toUtf8().constData()),
-                              v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        }
-        long long sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sum += sqlite3_column_bytes(st, c);
-        sqlite3_finalize(st);
-        if (sum < 0)
-            std::puts("");
-    }, {}, 1);
+    return MedianMs(
+        runs,
+        [&](int) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, built.sql.toUtf8().constData(), -1, &st, nullptr);
+            for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it) {
+                const QByteArray v = it.value().toString().toUtf8();
+                sqlite3_bind_text(
+                    st, sqlite3_bind_parameter_index(st, (":" + it.key()).toUtf8().constData()),
+                    v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+            long long sum = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    sum += sqlite3_column_bytes(st, c);
+            sqlite3_finalize(st);
+            if (sum < 0)
+                std::puts("");
+        },
+        {}, 1);
 }
 
 long peakKb()
@@ -61,7 +65,10 @@ long peakKb()
     return -1;
 }
 
-void readAll(Tfrm_Bongeszo& b) { b.Qry->recordCount(); }
+void readAll(Tfrm_Bongeszo& b)
+{
+    b.Qry->recordCount();
+}
 
 } // namespace
 
@@ -73,7 +80,8 @@ int main(int argc, char** argv)
     const BenchOptions options = ParseBenchOptions(app.arguments(), 10);
     const int runs = options.runs;
     QTemporaryDir tmp;
-    const QString folder = options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
+    const QString folder =
+        options.folder.isEmpty() ? tmp.filePath(QStringLiteral("Data")) : options.folder;
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("home")));
     Database db;
     OpenLargeCatalogue(db, folder);
@@ -82,18 +90,24 @@ int main(int argc, char** argv)
     ReportFigure("raw: the browser's query stepped through, by cassette",
                  rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));
     ReportFigure("raw: the same by title, cassettes joined to recordings",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("cim"), BrowserSqlShape::OuterJoin), runs));
+                 rawStepMs(folder,
+                           BuildBrowserSql({}, QStringLiteral("cim"), BrowserSqlShape::OuterJoin),
+                           runs));
     ReportFigure("raw: the same by title, read by the title index",
                  rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("cim")), runs));
-    ReportFigure("raw: the same by genre", rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("mufaj_nev")), runs));
+    ReportFigure("raw: the same by genre",
+                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("mufaj_nev")), runs));
 
-    ReportFigure("open the browser until its first screen is painted", MedianMs(runs, [&](int) {
-                     Tfrm_Bongeszo b(db);
-                     b.resize(1000, 700);
-                     b.FormCreate();
-                     b.show();
-                     b.DBGrid1->viewport()->repaint();
-                 }), 300);
+    ReportFigure("open the browser until its first screen is painted",
+                 MedianMs(runs,
+                          [&](int) {
+                              Tfrm_Bongeszo b(db);
+                              b.resize(1000, 700);
+                              b.FormCreate();
+                              b.show();
+                              b.DBGrid1->viewport()->repaint();
+                          }),
+                 300);
 
     Tfrm_Bongeszo b(db);
     b.resize(1000, 700);
@@ -102,16 +116,21 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     readAll(b);
-    ReportFigure("read the remaining rows (done while the first screen is shown)", double(t.nsecsElapsed()) / 1e6);
+    ReportFigure("read the remaining rows (done while the first screen is shown)",
+                 double(t.nsecsElapsed()) / 1e6);
     std::printf("rows: %d\n", b.Qry->recordCount());
 
     const auto rebuild = [&](const char* what, const std::function<void()>& change) {
-        ReportFigure(what, MedianMs(runs, [&](int) {
-                         change();
-                         b.DBGrid1->viewport()->repaint();
-                     }), 300);
+        ReportFigure(what,
+                     MedianMs(runs,
+                              [&](int) {
+                                  change();
+                                  b.DBGrid1->viewport()->repaint();
+                              }),
+                     300);
     };
-    rebuild("order by title (title click), first screen painted", [&] { Q_EMIT b.DBGrid1->titleClick(4); });
+    rebuild("order by title (title click), first screen painted",
+            [&] { Q_EMIT b.DBGrid1->titleClick(4); });
     rebuild("order by genre, first screen painted", [&] { Q_EMIT b.DBGrid1->titleClick(5); });
     rebuild("order by cassette, first screen painted", [&] { Q_EMIT b.DBGrid1->titleClick(0); });
     rebuild("genre filter on and off, each painted", [&] {
@@ -119,20 +138,23 @@ int main(int argc, char** argv)
         b.DBGrid1->viewport()->repaint();
         b.ComboBox1->setCurrentIndex(0);
     });
-    rebuild("performer filter (part of the performers, any case)", [&] {
-        b.ComboBox3->setCurrentIndex(b.ComboBox3->currentIndex() == 1 ? 2 : 1);
-    });
+    rebuild("performer filter (part of the performers, any case)",
+            [&] { b.ComboBox3->setCurrentIndex(b.ComboBox3->currentIndex() == 1 ? 2 : 1); });
     b.ComboBox3->setCurrentIndex(0);
 
     Q_EMIT b.DBGrid1->titleClick(4);
     readAll(b);
-    const QStringList prefixes{QStringLiteral("a"), QStringLiteral("ká"), QStringLiteral("sz"), QStringLiteral("zs"),
-                               QStringLiteral("m"), QStringLiteral("qx")};
-    ReportFigure("search keystroke by title (all rows read), grid painted", MedianMs(runs * 10, [&](int i) {
-                     b.Edit1->setText(prefixes.at(i % prefixes.size()));
-                     b.DBGrid1->viewport()->repaint();
-                 }), 5);
-    std::printf("peak memory of the process with the browser open and every row read: %ld MB (target < 200)\n",
+    const QStringList prefixes{QStringLiteral("a"),  QStringLiteral("ká"), QStringLiteral("sz"),
+                               QStringLiteral("zs"), QStringLiteral("m"),  QStringLiteral("qx")};
+    ReportFigure("search keystroke by title (all rows read), grid painted",
+                 MedianMs(runs * 10,
+                          [&](int i) {
+                              b.Edit1->setText(prefixes.at(i % prefixes.size()));
+                              b.DBGrid1->viewport()->repaint();
+                          }),
+                 5);
+    std::printf("peak memory of the process with the browser open and every row read: %ld MB "
+                "(target < 200)\n",
                 peakKb() / 1024);
     return 0;
 }

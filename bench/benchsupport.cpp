@@ -51,11 +51,12 @@ void OpenLargeCatalogue(Database& db, const QString& folder)
 {
     db.open(folder);
     if (countOf(db, "vk") == 0) {
-        std::printf("Generating %d cassettes and %d recordings into %s ...\n", sizeToGenerate().cassettes,
-                    sizeToGenerate().recordings, qPrintable(folder));
+        std::printf("Generating %d cassettes and %d recordings into %s ...\n",
+                    sizeToGenerate().cassettes, sizeToGenerate().recordings, qPrintable(folder));
         GenerateCatalogue(db, sizeToGenerate());
     }
-    std::printf("Catalogue: %d cassettes, %d recordings\n", countOf(db, "vk"), countOf(db, "felvetel"));
+    std::printf("Catalogue: %d cassettes, %d recordings\n", countOf(db, "vk"),
+                countOf(db, "felvetel"));
 }
 
 double MedianMs(std::vector<qint64> ns)

@@ -523,7 +523,8 @@ void Bench::measureScreen(Table& vk, RawDb& raw)
     vk.setOrderBy(QStringLiteral("azonosito"));
     const std::vector<int> starts = windows(vk.recordCount(), ScreenRows, rng);
     Figure f{QStringLiteral("read one screen of cassettes (40 rows)"), 0, 1, 0};
-    f.layerNs = median(fast(), [&](int i) { return layerScreen(vk, starts[size_t(i) % starts.size()]); });
+    f.layerNs =
+        median(fast(), [&](int i) { return layerScreen(vk, starts[size_t(i) % starts.size()]); });
     const std::vector<qint64> order =
         ids(raw.handle(), QStringLiteral("SELECT rowid FROM vk ORDER BY azonosito, vk"));
     StmtGuard g{prepare(raw.handle(),
@@ -544,7 +545,8 @@ void Bench::measureRecordingScreen(Database& db, RawDb& raw)
     felv.open();
     const std::vector<int> starts = windows(felv.recordCount(), ScreenRows, rng);
     Figure f{QStringLiteral("read one screen of recordings by title (40 rows)"), 0, 1, 0};
-    f.layerNs = median(fast(), [&](int i) { return layerScreen(felv, starts[size_t(i) % starts.size()]); });
+    f.layerNs =
+        median(fast(), [&](int i) { return layerScreen(felv, starts[size_t(i) % starts.size()]); });
     const std::vector<qint64> order =
         ids(raw.handle(), QStringLiteral("SELECT rowid FROM felvetel ORDER BY cim, vk, felvetel"));
     if (int(order.size()) != felv.recordCount())

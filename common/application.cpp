@@ -3,18 +3,18 @@
 #include "common/errors.h"
 #include "common/messages.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QStyle>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTranslator>
 
 #include <algorithm>
@@ -61,9 +61,10 @@ public:
         case QEvent::FocusOut:
             if (QWidget* target = focusColoured(watched)) {
                 QPalette p = target->palette();
-                p.setColor(QPalette::Base, event->type() == QEvent::FocusIn
-                                               ? FocusColour
-                                               : target->style()->standardPalette().color(QPalette::Base));
+                p.setColor(QPalette::Base,
+                           event->type() == QEvent::FocusIn
+                               ? FocusColour
+                               : target->style()->standardPalette().color(QPalette::Base));
                 target->setPalette(p);
             }
             break;
@@ -72,7 +73,8 @@ public:
             // A tool button shows an action's text without its trailing dots;
             // "Excelbe..." must keep them, as the menu shows them.
             if (auto* a = static_cast<QActionEvent*>(event)->action()) {
-                const QString text = a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                const QString text =
+                    a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
                 if (text.endsWith(QLatin1String("...")) && a->iconText() != text)
                     a->setIconText(text);
             }

@@ -4,6 +4,12 @@ namespace {
 QDate fixedToday;
 }
 
-QDate Today() { return fixedToday.isValid() ? fixedToday : QDate::currentDate(); }
+QDate Today()
+{
+    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+}
 
-void SetToday(const QDate& date) { fixedToday = date; }
+void SetToday(const QDate& date)
+{
+    fixedToday = date;
+}

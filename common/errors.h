@@ -16,7 +16,10 @@ public:
 };
 
 // The message of any exception the program throws: they all carry UTF-8.
-inline QString ExceptionMessage(const std::exception& e) { return QString::fromUtf8(e.what()); }
+inline QString ExceptionMessage(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
 
 // Why a file could not be written, in words a user can act on, from the
 // system's error number right after the failed call; `fallback` (the

@@ -12,7 +12,10 @@ SaveFileHandler& handler()
 
 } // namespace
 
-void SetSaveFileHandler(SaveFileHandler h) { handler() = std::move(h); }
+void SetSaveFileHandler(SaveFileHandler h)
+{
+    handler() = std::move(h);
+}
 
 QString AskSaveFileName(const SaveFileRequest& request, QWidget* parent)
 {

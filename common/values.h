@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QChar>
-#include <QString>
 #include <QLocale>
+#include <QString>
 #include <QVariant>
 
 // Field values from the data layer are either null (QVariant::isNull()) or a

@@ -24,4 +24,3 @@ void OpenStoreExclusive(Database& db, const QString& folder);
 
 // Makes a double-quoted name that matches nothing an error on the connection.
 void UseStrictIdentifiers(sqlite3* db);
-

@@ -4,10 +4,10 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dberror.h"
-#include "catalogue/data/sqlite.h"
 #include "catalogue/data/field.h"
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
+#include "catalogue/data/sqlite.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -73,8 +73,7 @@ double signedDouble(const char* p)
 
 // ---------------------------------------------------------------- BlobFile
 
-BlobFile::BlobFile(const QString& path, const QByteArray& contents)
-    : path_(path), data_(contents)
+BlobFile::BlobFile(const QString& path, const QByteArray& contents) : path_(path), data_(contents)
 {
 }
 
@@ -130,8 +129,8 @@ QByteArray BlobFile::read(const char* field, int length) const
             damaged(
                 QStringLiteral("a(z) %1. bájtnál álló blokkra hibás mutató mutat.").arg(offset));
         if (qsizetype(offset) + 12 + 64 * 5 > fileSize)
-            damaged(QStringLiteral("a(z) %1. bájtnál kezdődő blokk a fájl végén túl van.")
-                        .arg(offset));
+            damaged(
+                QStringLiteral("a(z) %1. bájtnál kezdődő blokk a fájl végén túl van.").arg(offset));
         const uchar* entry = bytes(block + 12 + slot * 5);
         const qsizetype start = qsizetype(entry[0]) * 16;
         const quint32 stored = entry[1] == 0 ? 0 : (quint32(entry[1]) - 1) * 16 + entry[4];
@@ -161,7 +160,8 @@ QString blobFileFor(const QString& tablePath)
 namespace {
 
 // Where things lie in a table file's header. All numbers are little-endian.
-enum : int {
+enum : int
+{
     HdrRecordSize = 0x00,     // 2 bytes
     HdrHeaderSize = 0x02,     // 2: the header's bytes; the first block follows it
     HdrFileType = 0x04,       // 1
@@ -403,9 +403,8 @@ const char* TableReader::recordData(int index)
             ++cursor_;
         } else {
             // The blocks cover the records from 0 without a gap.
-            const auto after =
-                std::upper_bound(blocks_.begin(), blocks_.end(), index,
-                                 [](int i, const Block& b) { return i < b.first; });
+            const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), index,
+                                                [](int i, const Block& b) { return i < b.first; });
             cursor_ = size_t(after - blocks_.begin()) - 1;
         }
     }

@@ -45,7 +45,8 @@ QString orderExpression(const QString& field)
 
 } // namespace
 
-BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField, BrowserSqlShape shape)
+BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField,
+                           BrowserSqlShape shape)
 {
     BrowserSql out;
     QStringList conditions;
@@ -60,22 +61,28 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
     // Both sides upper-cased with the Unicode rules, so «kovács» finds «KOVÁCS BÉLA».
     if (!filters.performer.isEmpty()) {
         conditions << QStringLiteral("(UPPER(felvetel.szereplok) LIKE :szereplo)");
-        out.params.insert(QStringLiteral("szereplo"), QLatin1Char('%') + filters.performer.toUpper() + QLatin1Char('%'));
+        out.params.insert(QStringLiteral("szereplo"),
+                          QLatin1Char('%') + filters.performer.toUpper() + QLatin1Char('%'));
     }
     if (!filters.director.isEmpty()) {
         conditions << QStringLiteral("(UPPER(felvetel.rendezte) LIKE :rendezo)");
-        out.params.insert(QStringLiteral("rendezo"), QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
+        out.params.insert(QStringLiteral("rendezo"),
+                          QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
     }
     QStringList lines{
-        QStringLiteral("SELECT vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"),
+        QStringLiteral(
+            "SELECT "
+            "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"),
         QStringLiteral(" felvetel.cim,felvetel.hossz AS felvhossz,felvetel.datum,vk.hossz,"),
         QStringLiteral(" vk.szabad,mufaj.nev AS mufaj_nev,tipus.nev AS tipus_nev,"),
         QStringLiteral(" minoseg.nev AS minoseg_nev,felvetel.rendezte,felvetel.szereplok,"),
         QStringLiteral(" vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes"),
     };
-    const QString where = conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    static const QStringList indexed{QStringLiteral("cim"), QStringLiteral("felvetel"), QStringLiteral("szamlalo_tol"),
-                                     QStringLiteral("szamlalo_ig")};
+    const QString where = conditions.isEmpty()
+                              ? QString()
+                              : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+    static const QStringList indexed{QStringLiteral("cim"), QStringLiteral("felvetel"),
+                                     QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig")};
     if (shape == BrowserSqlShape::Fastest && indexed.contains(sortField)) {
         lines << QStringLiteral("FROM felvetel")
               << QStringLiteral(" INNER JOIN vk ON (vk.vk=felvetel.vk)")
@@ -88,12 +95,16 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
         // true for a cassette without recordings.
         if (filters.genre.isEmpty() && filters.performer.isEmpty() && filters.director.isEmpty()) {
             lines << QStringLiteral("UNION ALL")
-                  << QStringLiteral("SELECT vk.vk,vk.azonosito,NULL,NULL,NULL,NULL,NULL,NULL,vk.hossz,vk.szabad,NULL,"
-                                    "tipus.nev,NULL,NULL,NULL,vk.tipus,NULL,NULL,NULL")
+                  << QStringLiteral(
+                         "SELECT "
+                         "vk.vk,vk.azonosito,NULL,NULL,NULL,NULL,NULL,NULL,vk.hossz,vk.szabad,NULL,"
+                         "tipus.nev,NULL,NULL,NULL,vk.tipus,NULL,NULL,NULL")
                   << QStringLiteral("FROM vk")
                   << QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)")
-                  << QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM felvetel WHERE felvetel.vk=vk.vk)") +
-                         (filters.type.isEmpty() ? QString() : QStringLiteral(" AND (tipus.nev=:tipus)"));
+                  << QStringLiteral(
+                         "WHERE NOT EXISTS (SELECT 1 FROM felvetel WHERE felvetel.vk=vk.vk)") +
+                         (filters.type.isEmpty() ? QString()
+                                                 : QStringLiteral(" AND (tipus.nev=:tipus)"));
         }
         lines << QStringLiteral("ORDER BY ") + sortField + QLatin1Char(';');
     } else {
@@ -120,7 +131,8 @@ void OpenBrowserQuery(Query& qry, const BrowserFilters& filters, const QString& 
         qry.setParam(it.key(), it.value());
     QStringList order;
     for (const BrowserField& f : BrowserFields()) {
-        qry.setFieldLook(QString::fromLatin1(f.name), QString::fromUtf8(f.title), QString::fromLatin1(f.format));
+        qry.setFieldLook(QString::fromLatin1(f.name), QString::fromUtf8(f.title),
+                         QString::fromLatin1(f.format));
         order << QString::fromLatin1(f.name);
     }
     qry.setFieldOrder(order);
@@ -163,8 +175,7 @@ int compareValues(const Field& f, const QVariant& a, const QVariant& b)
 }
 
 // First row whose value is not below `wanted` in the result's order.
-template <typename Less>
-int lowerBound(int count, Less valueBelow)
+template <typename Less> int lowerBound(int count, Less valueBelow)
 {
     int lo = 0, hi = count;
     while (lo < hi) {
@@ -210,6 +221,7 @@ int FindSortedRow(DataSet& rows, int field, const QString& text)
     }
     if (wanted.isNull())
         return -1;
-    const int row = lowerBound(count, [&](int r) { return compareValues(f, rows.valueAt(r, field), wanted) < 0; });
+    const int row = lowerBound(
+        count, [&](int r) { return compareValues(f, rows.valueAt(r, field), wanted) < 0; });
     return row < count && compareValues(f, rows.valueAt(row, field), wanted) == 0 ? row : -1;
 }

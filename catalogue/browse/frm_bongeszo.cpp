@@ -3,11 +3,11 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/query.h"
-#include "catalogue/ui/formhelpers.h"
 #include "catalogue/export/delimitedexport.h"
-#include "catalogue/reports/gridprint.h"
-#include "catalogue/export/xlsxexport.h"
 #include "catalogue/export/htmlexport.h"
+#include "catalogue/export/xlsxexport.h"
+#include "catalogue/reports/gridprint.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -91,18 +91,23 @@ void Tfrm_Bongeszo::createActions()
     aMegvan = makeAction(this, "aMegvan", QStringLiteral("Megvan!"), QStringLiteral("Megvan!"),
                          {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
                          style()->standardIcon(QStyle::SP_DialogApplyButton));
-    aNyomtat = makeAction(this, "aNyomtat", QStringLiteral("Nyomtat"), QStringLiteral("Nyomtat"),
-                          {QKeySequence(Qt::CTRL | Qt::Key_P)}, QIcon(QStringLiteral(":/icons/aNyomtat")));
-    aNyomtatKep = makeAction(this, "aNyomtatKep", QStringLiteral("Nyom.kép"), QStringLiteral("Nyomtatási kép"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_K)}, QIcon(QStringLiteral(":/icons/aNyomtatKep")));
-    aExcelbe = makeAction(this, "aExcelbe", QStringLiteral("Excelbe..."), QStringLiteral("Excelbe..."),
-                          {QKeySequence(Qt::CTRL | Qt::Key_E)}, QIcon(QStringLiteral(":/icons/aExcelbe")));
+    aNyomtat =
+        makeAction(this, "aNyomtat", QStringLiteral("Nyomtat"), QStringLiteral("Nyomtat"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_P)}, QIcon(QStringLiteral(":/icons/aNyomtat")));
+    aNyomtatKep = makeAction(this, "aNyomtatKep", QStringLiteral("Nyom.kép"),
+                             QStringLiteral("Nyomtatási kép"), {QKeySequence(Qt::CTRL | Qt::Key_K)},
+                             QIcon(QStringLiteral(":/icons/aNyomtatKep")));
+    aExcelbe =
+        makeAction(this, "aExcelbe", QStringLiteral("Excelbe..."), QStringLiteral("Excelbe..."),
+                   {QKeySequence(Qt::CTRL | Qt::Key_E)}, QIcon(QStringLiteral(":/icons/aExcelbe")));
     aExcelbeXlsx = makeAction(this, "aExcelbeXlsx", QStringLiteral("Excelbe (XLSX)..."),
-                              QStringLiteral("Excelbe (XLSX)..."), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
+                              QStringLiteral("Excelbe (XLSX)..."),
+                              {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
                               QIcon(QStringLiteral(":/icons/aExcelbe2")));
     aExcelbeXlsx->setIconText(QStringLiteral("XLSX"));
-    aHtml = makeAction(this, "aHtml", QStringLiteral("Html export"), QStringLiteral("Html export"),
-                       {QKeySequence(Qt::CTRL | Qt::Key_H)}, QIcon(QStringLiteral(":/icons/aHonlap")));
+    aHtml =
+        makeAction(this, "aHtml", QStringLiteral("Html export"), QStringLiteral("Html export"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_H)}, QIcon(QStringLiteral(":/icons/aHonlap")));
     aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"),
                         {QKeySequence(Qt::Key_Escape)}, QIcon(QStringLiteral(":/icons/aKilep")));
     for (QAction* a : {aNyomtat, aNyomtatKep})
@@ -115,14 +120,19 @@ void Tfrm_Bongeszo::createActions()
     connect(aMegvan, &QAction::triggered, this, &QDialog::accept);
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);
     connect(aExcelbe, &QAction::triggered, this, [this] {
-        RunGuarded(this, [this] { ExportDelimited(*Qry, QStringLiteral("videokazetták.csv"), this); });
+        RunGuarded(this,
+                   [this] { ExportDelimited(*Qry, QStringLiteral("videokazetták.csv"), this); });
     });
     connect(aExcelbeXlsx, &QAction::triggered, this, [this] {
-        RunGuarded(this, [this] { ExportXlsx(*Qry, QStringLiteral("videokazetták.xlsx"), QStringLiteral("Böngésző"), this); });
+        RunGuarded(this, [this] {
+            ExportXlsx(*Qry, QStringLiteral("videokazetták.xlsx"), QStringLiteral("Böngésző"),
+                       this);
+        });
     });
     connect(aHtml, &QAction::triggered, this, [this] {
         RunGuarded(this, [this] {
-            ExportHtml(DBGrid1, QStringLiteral("Böngésző"), QString(), BrowserGroupField(sortField_), this);
+            ExportHtml(DBGrid1, QStringLiteral("Böngésző"), QString(),
+                       BrowserGroupField(sortField_), this);
         });
     });
 }
@@ -135,8 +145,9 @@ void Tfrm_Bongeszo::createLayout()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QAction* a : {aMegvan, static_cast<QAction*>(nullptr), aNyomtat, aNyomtatKep, static_cast<QAction*>(nullptr),
-                       aExcelbe, aExcelbeXlsx, aHtml, static_cast<QAction*>(nullptr), aBezar}) {
+    for (QAction* a : {aMegvan, static_cast<QAction*>(nullptr), aNyomtat, aNyomtatKep,
+                       static_cast<QAction*>(nullptr), aExcelbe, aExcelbeXlsx, aHtml,
+                       static_cast<QAction*>(nullptr), aBezar}) {
         if (!a) {
             ToolBar1->addSeparator();
             PopupMenu1->addSeparator();
@@ -168,9 +179,10 @@ void Tfrm_Bongeszo::createLayout()
     };
     addLabelled(0, QStringLiteral("kereső"), Edit1);
     int column = 1;
-    for (auto [combo, name, caption] :
-         {std::tuple{&ComboBox1, "ComboBox1", "műfaj"}, std::tuple{&ComboBox2, "ComboBox2", "típus"},
-          std::tuple{&ComboBox3, "ComboBox3", "szereplő"}, std::tuple{&ComboBox4, "ComboBox4", "rendező"}}) {
+    for (auto [combo, name, caption] : {std::tuple{&ComboBox1, "ComboBox1", "műfaj"},
+                                        std::tuple{&ComboBox2, "ComboBox2", "típus"},
+                                        std::tuple{&ComboBox3, "ComboBox3", "szereplő"},
+                                        std::tuple{&ComboBox4, "ComboBox4", "rendező"}}) {
         *combo = new TFilterCombo(filters);
         (*combo)->setObjectName(QLatin1String(name));
         (*combo)->setEditable(false);
@@ -208,8 +220,10 @@ void Tfrm_Bongeszo::createLayout()
     setTabOrder(ComboBox4, DBGrid1);
 
     connect(Edit1, &QLineEdit::textChanged, this, &Tfrm_Bongeszo::searchChanged);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { filterChanged(ComboBox1, filters_.genre); });
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { filterChanged(ComboBox2, filters_.type); });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { filterChanged(ComboBox1, filters_.genre); });
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this,
+            [this] { filterChanged(ComboBox2, filters_.type); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this,
             [this] { filterChanged(ComboBox3, filters_.performer); });
     connect(ComboBox4, &QComboBox::currentIndexChanged, this,
@@ -231,12 +245,16 @@ void Tfrm_Bongeszo::FormCreate()
     MarkSortColumn(DBGrid1, 0);
     // Appended after "<nincs szűrés>", which stays selected: no filter changes.
     Query lists(db_);
-    FillComboFromQuery(lists, ComboBox1, QStringLiteral("SELECT az,nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 2;"));
+    FillComboFromQuery(
+        lists, ComboBox1,
+        QStringLiteral("SELECT az,nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 2;"));
     FillComboFromQuery(lists, ComboBox2, QStringLiteral("SELECT az,nev FROM tipus ORDER BY 2;"));
-    FillComboFromQueryFirstColumn(lists, ComboBox3, QStringLiteral("SELECT nev FROM szereplo ORDER BY 1;"));
+    FillComboFromQueryFirstColumn(lists, ComboBox3,
+                                  QStringLiteral("SELECT nev FROM szereplo ORDER BY 1;"));
     FillComboFromQueryFirstColumn(
         lists, ComboBox4,
-        QStringLiteral("SELECT DISTINCT rendezte FROM felvetel WHERE rendezte IS NOT NULL ORDER BY 1;"));
+        QStringLiteral(
+            "SELECT DISTINCT rendezte FROM felvetel WHERE rendezte IS NOT NULL ORDER BY 1;"));
 }
 
 void Tfrm_Bongeszo::rebuildQuery()
@@ -287,19 +305,22 @@ void Tfrm_Bongeszo::searchChanged(const QString& text)
 
 QVariant Tfrm_Bongeszo::currentCassette() const
 {
-    return Qry->isActive() && Qry->currentRow() >= 0 ? Qry->value(QStringLiteral("vk")) : QVariant();
+    return Qry->isActive() && Qry->currentRow() >= 0 ? Qry->value(QStringLiteral("vk"))
+                                                     : QVariant();
 }
 
 QVariant Tfrm_Bongeszo::currentTrack() const
 {
-    return Qry->isActive() && Qry->currentRow() >= 0 ? Qry->value(QStringLiteral("felvetel")) : QVariant();
+    return Qry->isActive() && Qry->currentRow() >= 0 ? Qry->value(QStringLiteral("felvetel"))
+                                                     : QVariant();
 }
 
 bool Tfrm_Bongeszo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && IsQuickSearchKey(key->text())) {
             Edit1->setFocus();
             Edit1->setText(key->text().toLower());

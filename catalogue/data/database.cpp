@@ -12,9 +12,15 @@
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
-QString Database::filePath() const { return QDir(folder_).filePath(QLatin1String(FileName)); }
+QString Database::filePath() const
+{
+    return QDir(folder_).filePath(QLatin1String(FileName));
+}
 
 sqlite3* Database::handle() const
 {
@@ -55,8 +61,9 @@ void Database::open(const QString& folder, LockMode mode)
     }
     sqlite3* db = nullptr;
     // A connection serves one thread: without SQLite's own mutex, reading a value costs no lock.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqlite::errorText(db, rc);
         sqlite3_close(db);
@@ -95,7 +102,8 @@ void Database::open(const QString& folder, LockMode mode)
             QFile::remove(file);
         lock_.release();
         folder_.clear();
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, e.message()));
+        throw DbError(
+            QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, e.message()));
     }
     db_ = db;
     sqlite3_update_hook(db_, &Database::updateHook, this);
@@ -146,8 +154,9 @@ void Database::checkStructure() const
 
 bool Database::hasTable(const QString& name) const
 {
-    sqlite::Statement st(handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
-                                                  "lower(name)=lower(?1)"));
+    sqlite::Statement st(handle(),
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
+                                        "lower(name)=lower(?1)"));
     st.bind(1, schema::normaliseTableName(name));
     return st.step();
 }
@@ -155,8 +164,9 @@ bool Database::hasTable(const QString& name) const
 QStringList Database::tableNames() const
 {
     QStringList names;
-    sqlite::Statement st(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                                  "name NOT LIKE 'sqlite_%' ORDER BY name"));
+    sqlite::Statement st(handle(),
+                         QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                        "name NOT LIKE 'sqlite_%' ORDER BY name"));
     while (st.step())
         names << st.value(0).toString();
     return names;
@@ -167,21 +177,26 @@ TableStructure Database::structure(const QString& table) const
     TableStructure s;
     s.name = schema::normaliseTableName(table);
     {
-        sqlite::Statement st(handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND "
-                                                      "lower(name)=lower(?1)"));
+        sqlite::Statement st(handle(),
+                             QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND "
+                                            "lower(name)=lower(?1)"));
         st.bind(1, s.name);
         if (!st.step())
-            throw DbError(QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(s.name));
+            throw DbError(
+                QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(s.name));
         const QString sql = st.value(0).toString();
         s.hasAutoIncrement = sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         s.hungarianText = sql.contains(QLatin1String("COLLATE HU"), Qt::CaseInsensitive);
     }
     QList<QPair<int, QString>> keys;
     {
-        sqlite::Statement st(handle(), QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"));
+        sqlite::Statement st(
+            handle(),
+            QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"));
         st.bind(1, s.name);
         while (st.step()) {
-            ColumnInfo c{st.value(0).toString(), st.value(1).toString(), st.value(3).toInt(), st.value(2).toInt() != 0};
+            ColumnInfo c{st.value(0).toString(), st.value(1).toString(), st.value(3).toInt(),
+                         st.value(2).toInt() != 0};
             if (c.primaryKeyPosition > 0)
                 keys.append({c.primaryKeyPosition, c.name});
             s.columns.append(c);
@@ -192,17 +207,20 @@ TableStructure Database::structure(const QString& table) const
         s.primaryKey << k.second;
     if (s.primaryKey.size() == 1) {
         for (const ColumnInfo& c : s.columns)
-            if (c.name == s.primaryKey.first() && c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            if (c.name == s.primaryKey.first() &&
+                c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                 s.rowidIsKey = true;
     }
     {
-        sqlite::Statement st(handle(), QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1)"));
+        sqlite::Statement st(handle(),
+                             QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1)"));
         st.bind(1, s.name);
         while (st.step())
             s.indexes.append({st.value(0).toString(), st.value(1).toInt() != 0, {}});
     }
     for (IndexInfo& idx : s.indexes) {
-        sqlite::Statement st(handle(), QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+        sqlite::Statement st(
+            handle(), QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
         st.bind(1, idx.name);
         while (st.step())
             idx.columns << st.value(0).toString();
@@ -210,14 +228,18 @@ TableStructure Database::structure(const QString& table) const
     return s;
 }
 
-bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool Database::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
 
 void Database::updateHook(void* self, int, const char*, const char* table, long long)
 {
     static_cast<Database*>(self)->changed_.insert(QString::fromUtf8(table).toLower());
 }
 
-int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char*, const char*)
+int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char*,
+                         const char*)
 {
     const char* table = nullptr;
     switch (action) {
@@ -268,7 +290,8 @@ Transaction::~Transaction()
 {
     if (done_ || !db_.isOpen())
         return;
-    const QByteArray sql = (QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") + name_).toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") + name_).toUtf8();
     sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
     // Whatever the transaction wrote is gone again: every table must re-read.
     db_.changed_.insert(QStringLiteral("*"));

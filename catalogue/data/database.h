@@ -34,7 +34,7 @@ struct TableStructure
     QList<IndexInfo> indexes;
     bool hasAutoIncrement = false;
     bool hungarianText = false; // text columns declare the Hungarian collation
-    bool rowidIsKey = false; // the single integer key is the row id
+    bool rowidIsKey = false;    // the single integer key is the row id
 };
 
 // The connection to one data folder (the alias "vk"): the store file
@@ -96,8 +96,10 @@ Q_SIGNALS:
     void aboutToClose();
 
 private:
-    static int authorizer(void* self, int action, const char* a3, const char* a4, const char* db, const char* trigger);
-    static void updateHook(void* self, int op, const char* dbName, const char* table, long long rowid);
+    static int authorizer(void* self, int action, const char* a3, const char* a4, const char* db,
+                          const char* trigger);
+    static void updateHook(void* self, int op, const char* dbName, const char* table,
+                           long long rowid);
 
     sqlite3* db_ = nullptr;
     QString folder_;

@@ -30,7 +30,8 @@ void DataSet::requireBrowse(const char* what) const
 {
     requireActive();
     if (state_ != State::Browse)
-        throw DbError(QStringLiteral("A művelet (%1) szerkesztés közben nem végezhető el.").arg(QLatin1String(what)));
+        throw DbError(QStringLiteral("A művelet (%1) szerkesztés közben nem végezhető el.")
+                          .arg(QLatin1String(what)));
 }
 
 bool DataSet::setCurrent(int row, bool notify)

@@ -4,7 +4,8 @@
 
 #include <QScopedValueRollback>
 
-DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet)
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), ds_(dataSet)
 {
     connect(ds_, &DataSet::aboutToReset, this, &DataSetModel::onAboutToReset);
     connect(ds_, &DataSet::reset, this, &DataSetModel::onReset);
@@ -88,7 +89,10 @@ void DataSetModel::rebuildColumns()
     }
 }
 
-int DataSetModel::fieldOfColumn(int column) const { return columns_.value(column, -1); }
+int DataSetModel::fieldOfColumn(int column) const
+{
+    return columns_.value(column, -1);
+}
 
 int DataSetModel::columnOfField(const QString& fieldName) const
 {
@@ -96,7 +100,10 @@ int DataSetModel::columnOfField(const QString& fieldName) const
     return f < 0 ? -1 : int(columns_.indexOf(f));
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
 {

@@ -53,7 +53,8 @@ QString formatNumber(qlonglong v, const QString& format)
 {
     if (format.isEmpty() || format.count(QLatin1Char('0')) != format.size())
         return QString::number(v);
-    const QString digits = QString::number(v < 0 ? -v : v).rightJustified(format.size(), QLatin1Char('0'));
+    const QString digits =
+        QString::number(v < 0 ? -v : v).rightJustified(format.size(), QLatin1Char('0'));
     return v < 0 ? QLatin1Char('-') + digits : digits;
 }
 
@@ -104,7 +105,8 @@ QVariant Field::coerce(const QVariant& value) const
     if (isString && text.isEmpty() && !isText())
         return QVariant();
     const auto fail = [this, &value]() -> QVariant {
-        throw DbError(QStringLiteral("\"%1\" nem érvényes érték a(z) %2 mezőben.").arg(value.toString(), name));
+        throw DbError(QStringLiteral("\"%1\" nem érvényes érték a(z) %2 mezőben.")
+                          .arg(value.toString(), name));
     };
     switch (kind) {
     case FieldKind::Integer:
@@ -137,7 +139,8 @@ QVariant Field::coerce(const QVariant& value) const
             d = value.toDateTime().date();
         else if (isString) {
             // The display form (2026.01.02 or 2026.01.02.) reads back as well as the stored one.
-            for (const char* pattern : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy.MM.dd.", "yyyy. MM. dd."}) {
+            for (const char* pattern :
+                 {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy.MM.dd.", "yyyy. MM. dd."}) {
                 d = QDate::fromString(text, QLatin1String(pattern));
                 if (d.isValid())
                     break;
@@ -152,7 +155,8 @@ QVariant Field::coerce(const QVariant& value) const
         else if (value.typeId() == QMetaType::QDateTime)
             t = value.toDateTime().time();
         else if (isString)
-            t = QTime::fromString(text, text.size() > 5 ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
+            t = QTime::fromString(text, text.size() > 5 ? QStringLiteral("H:mm:ss")
+                                                        : QStringLiteral("H:mm"));
         return t.isValid() ? QVariant(t) : fail();
     }
     case FieldKind::Alpha: {
@@ -171,8 +175,7 @@ namespace {
 
 // The store writes dates as YYYY-MM-DD and times as HH:MM:SS; reading those by
 // hand is much faster than the general readers, and results hold thousands.
-template <typename Char>
-int digits(const Char* p, int n)
+template <typename Char> int digits(const Char* p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -184,8 +187,7 @@ int digits(const Char* p, int n)
     return v;
 }
 
-template <typename Char>
-QDate isoDate(const Char* p, qsizetype n)
+template <typename Char> QDate isoDate(const Char* p, qsizetype n)
 {
     if (n < 10 || char16_t(p[4]) != u'-' || char16_t(p[7]) != u'-')
         return QDate();
@@ -193,8 +195,7 @@ QDate isoDate(const Char* p, qsizetype n)
     return y >= 0 && m >= 0 && d >= 0 ? QDate(y, m, d) : QDate();
 }
 
-template <typename Char>
-QTime isoTime(const Char* p, qsizetype n)
+template <typename Char> QTime isoTime(const Char* p, qsizetype n)
 {
     if (n != 8 || char16_t(p[2]) != u':' || char16_t(p[5]) != u':')
         return QTime();
@@ -269,11 +270,13 @@ FieldKind Field::kindFromDeclType(const QString& declType, int* size)
         *size = 0;
     const auto m = sized.match(t);
     const QString base = m.hasMatch() ? m.captured(1) : t.section(QLatin1Char(' '), 0, 0);
-    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("SMALLINT") ||
-        base == QLatin1String("BIGINT") || base == QLatin1String("LONG") || base == QLatin1String("BOOLEAN"))
+    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") ||
+        base == QLatin1String("SMALLINT") || base == QLatin1String("BIGINT") ||
+        base == QLatin1String("LONG") || base == QLatin1String("BOOLEAN"))
         return FieldKind::Integer;
-    if (base == QLatin1String("CHAR") || base == QLatin1String("VARCHAR") || base == QLatin1String("ALPHA") ||
-        base == QLatin1String("NVARCHAR") || base == QLatin1String("CHARACTER")) {
+    if (base == QLatin1String("CHAR") || base == QLatin1String("VARCHAR") ||
+        base == QLatin1String("ALPHA") || base == QLatin1String("NVARCHAR") ||
+        base == QLatin1String("CHARACTER")) {
         if (size)
             *size = m.hasMatch() ? m.captured(2).toInt() : 255;
         return FieldKind::Alpha;
@@ -282,12 +285,15 @@ FieldKind Field::kindFromDeclType(const QString& declType, int* size)
         return FieldKind::Date;
     if (base == QLatin1String("TIME"))
         return FieldKind::Time;
-    if (base == QLatin1String("MEMO") || base == QLatin1String("TEXT") || base == QLatin1String("CLOB"))
+    if (base == QLatin1String("MEMO") || base == QLatin1String("TEXT") ||
+        base == QLatin1String("CLOB"))
         return FieldKind::Memo;
-    if (base == QLatin1String("BLOB") || base == QLatin1String("BINARY") || base == QLatin1String("GRAPHIC"))
+    if (base == QLatin1String("BLOB") || base == QLatin1String("BINARY") ||
+        base == QLatin1String("GRAPHIC"))
         return FieldKind::Blob;
-    if (base == QLatin1String("REAL") || base == QLatin1String("FLOAT") || base == QLatin1String("DOUBLE") ||
-        base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL") || base == QLatin1String("MONEY"))
+    if (base == QLatin1String("REAL") || base == QLatin1String("FLOAT") ||
+        base == QLatin1String("DOUBLE") || base == QLatin1String("NUMERIC") ||
+        base == QLatin1String("DECIMAL") || base == QLatin1String("MONEY"))
         return FieldKind::Float;
     return FieldKind::Memo;
 }

@@ -5,10 +5,10 @@
 
 enum class FieldKind
 {
-    Integer,  // Long Integer
-    AutoInc,  // Autoincrement: assigned by the store on insert
-    Alpha,    // text of at most `size` characters
-    Memo,     // text of any length
+    Integer, // Long Integer
+    AutoInc, // Autoincrement: assigned by the store on insert
+    Alpha,   // text of at most `size` characters
+    Memo,    // text of any length
     Date,
     Time,
     Float,

@@ -29,7 +29,10 @@ bool lockByte(int fd, off_t byte, short type)
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-QString shown(const QString& folder) { return QDir::toNativeSeparators(folder); }
+QString shown(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder);
+}
 
 } // namespace
 
@@ -70,7 +73,10 @@ FolderLock::FolderLock(const QString& folder, Mode mode)
     }
 }
 
-FolderLock::~FolderLock() { release(); }
+FolderLock::~FolderLock()
+{
+    release();
+}
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 

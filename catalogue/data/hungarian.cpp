@@ -32,14 +32,18 @@ UCollator* sharedCollator()
 int collate(void* arg, int lenA, const void* a, int lenB, const void* b)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator*>(arg), static_cast<const char*>(a), lenA,
-                                                static_cast<const char*>(b), lenB, &status);
+    const UCollationResult r =
+        ucol_strcollUTF8(static_cast<UCollator*>(arg), static_cast<const char*>(a), lenA,
+                         static_cast<const char*>(b), lenB, &status);
     if (U_FAILURE(status))
         return lenA == lenB ? memcmp(a, b, size_t(lenA)) : (lenA < lenB ? -1 : 1);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
-void destroyCollator(void* arg) { ucol_close(static_cast<UCollator*>(arg)); }
+void destroyCollator(void* arg)
+{
+    ucol_close(static_cast<UCollator*>(arg));
+}
 
 QString textArg(sqlite3_value* v)
 {
@@ -104,12 +108,16 @@ void registerOn(sqlite3* db)
     check(db, sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF8, openCollator(), collate,
                                           destroyCollator));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    check(db, sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunc, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunc, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "zelmo_prefix", 2, flags, nullptr, prefixFunc, nullptr, nullptr,
+    check(db, sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunc, nullptr,
+                                         nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunc, nullptr,
+                                         nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr,
                                          nullptr));
+    check(db, sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr,
+                                         nullptr));
+    check(db, sqlite3_create_function_v2(db, "zelmo_prefix", 2, flags, nullptr, prefixFunc, nullptr,
+                                         nullptr, nullptr));
 }
 
 int compare(const QString& a, const QString& b)
@@ -138,14 +146,16 @@ QString prefixUpperBound(const QString& prefix)
     // The alphabet's letters in order, accented forms that sort with their
     // base letter grouped with it.
     static const QStringList groups = {
-        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-        QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-        QStringLiteral("aá"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("eé"),
-        QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"), QStringLiteral("ií"), QStringLiteral("j"),
-        QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("n"), QStringLiteral("oó"),
-        QStringLiteral("öő"), QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"),
-        QStringLiteral("t"), QStringLiteral("uú"), QStringLiteral("üű"), QStringLiteral("v"), QStringLiteral("w"),
-        QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+        QStringLiteral("0"),  QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+        QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),  QStringLiteral("7"),
+        QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("aá"), QStringLiteral("b"),
+        QStringLiteral("c"),  QStringLiteral("d"),  QStringLiteral("eé"), QStringLiteral("f"),
+        QStringLiteral("g"),  QStringLiteral("h"),  QStringLiteral("ií"), QStringLiteral("j"),
+        QStringLiteral("k"),  QStringLiteral("l"),  QStringLiteral("m"),  QStringLiteral("n"),
+        QStringLiteral("oó"), QStringLiteral("öő"), QStringLiteral("p"),  QStringLiteral("q"),
+        QStringLiteral("r"),  QStringLiteral("s"),  QStringLiteral("t"),  QStringLiteral("uú"),
+        QStringLiteral("üű"), QStringLiteral("v"),  QStringLiteral("w"),  QStringLiteral("x"),
+        QStringLiteral("y"),  QStringLiteral("z")};
     const QChar first = prefix.at(0).toLower();
     for (int i = 0; i + 1 < groups.size(); ++i)
         if (groups.at(i).contains(first))

@@ -76,9 +76,8 @@ void PostOrCancel(Table& table)
 
 void UpdateFreeTape(Database& db, int cassette)
 {
-    Query q(db, QStringLiteral(
-                    "UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
-                    "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
+    Query q(db, QStringLiteral("UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
+                               "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
     q.setParam(QStringLiteral("psum"), RecordingLengthSum(db, cassette));
     q.setParam(QStringLiteral("pvk"), cassette);
     q.execSql();

@@ -13,7 +13,10 @@ Query::Query(Database& db, QObject* parent) : DataSet(db, parent)
     connect(&db_, &Database::aboutToClose, this, &Query::close);
 }
 
-Query::Query(Database& db, const QString& sql, QObject* parent) : Query(db, parent) { setSql(sql); }
+Query::Query(Database& db, const QString& sql, QObject* parent) : Query(db, parent)
+{
+    setSql(sql);
+}
 
 void Query::setSql(const QString& sql)
 {
@@ -53,7 +56,8 @@ void Query::arrangeFields()
     QList<int> columns; // columns in field order
     for (const QString& name : order_)
         for (int c = 0; c < fields_.size(); ++c)
-            if (!columns.contains(c) && fields_.at(c).name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (!columns.contains(c) &&
+                fields_.at(c).name.compare(name, Qt::CaseInsensitive) == 0) {
                 columns << c;
                 break;
             }
@@ -185,9 +189,9 @@ bool Query::fetchRow()
         if (type == SQLITE_TEXT) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             const int bytes = sqlite3_column_bytes(st, c);
-            row[i] = fields_.at(i).isText() ? sharedText(i, text, bytes) : fields_.at(i).fromStoreText(text, bytes);
-        }
-        else
+            row[i] = fields_.at(i).isText() ? sharedText(i, text, bytes)
+                                            : fields_.at(i).fromStoreText(text, bytes);
+        } else
             row[i] = fields_.at(i).fromStore(stmt_.value(c));
     }
     rows_.append(row);

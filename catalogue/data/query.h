@@ -46,11 +46,11 @@ private:
     QVariant sharedText(int field, const char* utf8, int bytes);
 
     QString sql_;
-    QHash<QString, QVariant> params_; // lower-case names without the colon
+    QHash<QString, QVariant> params_;               // lower-case names without the colon
     QHash<QString, QPair<QString, QString>> looks_; // lower-case name -> label, format
     sqlite::Statement stmt_;
     QList<Row> rows_;
-    QList<bool> kindKnown_;    // by field
+    QList<bool> kindKnown_; // by field
     QStringList order_;
     QList<int> fieldOfColumn_; // the field each result column fills
     struct Shared

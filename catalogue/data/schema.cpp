@@ -12,7 +12,8 @@ namespace {
 
 QString masterSql(const char* name)
 {
-    return QStringLiteral("CREATE TABLE %1 (az INTEGER PRIMARY KEY AUTOINCREMENT, nev CHAR(25) COLLATE HU)")
+    return QStringLiteral(
+               "CREATE TABLE %1 (az INTEGER PRIMARY KEY AUTOINCREMENT, nev CHAR(25) COLLATE HU)")
         .arg(QLatin1String(name));
 }
 
@@ -60,7 +61,9 @@ QList<TableDef> buildTables()
                {QStringLiteral("idx_szamlalo_tol"), QStringLiteral("szamlalo_tol")},
                {QStringLiteral("idx_szamlalo_ig"), QStringLiteral("szamlalo_ig")}}});
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"})
-        t.append({QLatin1String(m), masterSql(m), {QStringLiteral("az")},
+        t.append({QLatin1String(m),
+                  masterSql(m),
+                  {QStringLiteral("az")},
                   {{QStringLiteral("idx_nev"), QStringLiteral("nev")}}});
     t.append({QStringLiteral("programok"),
               QStringLiteral("CREATE TABLE programok ("
@@ -91,23 +94,28 @@ const Looks& looks()
         Looks r;
         r.order.insert(QStringLiteral("vk"),
                        {QStringLiteral("vk"), QStringLiteral("azonosito"), QStringLiteral("hossz"),
-                        QStringLiteral("szabad"), QStringLiteral("megjegyzes"), QStringLiteral("tipus"),
-                        QStringLiteral("kolcsonadva"), QStringLiteral("dat_kolcs"), QStringLiteral("kinek"),
+                        QStringLiteral("szabad"), QStringLiteral("megjegyzes"),
+                        QStringLiteral("tipus"), QStringLiteral("kolcsonadva"),
+                        QStringLiteral("dat_kolcs"), QStringLiteral("kinek"),
                         QStringLiteral("osszesen"), QStringLiteral("tipus_nev")});
-        r.order.insert(QStringLiteral("felvetel"),
-                       {QStringLiteral("vk"), QStringLiteral("felvetel"), QStringLiteral("cim"),
-                        QStringLiteral("hossz"), QStringLiteral("minoseg"), QStringLiteral("minoseg_nev"),
-                        QStringLiteral("mufaj"), QStringLiteral("mufaj_nev"), QStringLiteral("szereplok"),
-                        QStringLiteral("rendezte"), QStringLiteral("datum"), QStringLiteral("szamlalo_tol"),
-                        QStringLiteral("szamlalo_ig"), QStringLiteral("megjegyzes")});
+        r.order.insert(
+            QStringLiteral("felvetel"),
+            {QStringLiteral("vk"), QStringLiteral("felvetel"), QStringLiteral("cim"),
+             QStringLiteral("hossz"), QStringLiteral("minoseg"), QStringLiteral("minoseg_nev"),
+             QStringLiteral("mufaj"), QStringLiteral("mufaj_nev"), QStringLiteral("szereplok"),
+             QStringLiteral("rendezte"), QStringLiteral("datum"), QStringLiteral("szamlalo_tol"),
+             QStringLiteral("szamlalo_ig"), QStringLiteral("megjegyzes")});
         r.order.insert(QStringLiteral("programok"),
-                       {QStringLiteral("programok"), QStringLiteral("programok_nev"), QStringLiteral("link"),
-                        QStringLiteral("letoltlink"), QStringLiteral("kategoria"), QStringLiteral("ingyenes"),
-                        QStringLiteral("ingyenesstr"), QStringLiteral("leiras"), QStringLiteral("rovid"),
-                        QStringLiteral("kep")});
-        const auto add = [&r](const char* table, const char* field, const char* label, const char* format = "") {
+                       {QStringLiteral("programok"), QStringLiteral("programok_nev"),
+                        QStringLiteral("link"), QStringLiteral("letoltlink"),
+                        QStringLiteral("kategoria"), QStringLiteral("ingyenes"),
+                        QStringLiteral("ingyenesstr"), QStringLiteral("leiras"),
+                        QStringLiteral("rovid"), QStringLiteral("kep")});
+        const auto add = [&r](const char* table, const char* field, const char* label,
+                              const char* format = "") {
             const QString key = QLatin1String(table) + QLatin1Char('.') + QLatin1String(field);
-            r.looks.insert(key, {QLatin1String(field), QString::fromUtf8(label), QLatin1String(format)});
+            r.looks.insert(key,
+                           {QLatin1String(field), QString::fromUtf8(label), QLatin1String(format)});
         };
         add("vk", "vk", "vk", "00000");
         add("vk", "azonosito", "sorszám");
@@ -173,22 +181,40 @@ const QList<DerivedFieldDef>& derivedFields(const QString& table)
         QHash<QString, QList<DerivedFieldDef>> d;
         // The length that recordings already take up.
         d[QStringLiteral("vk")] = {
-            {QStringLiteral("osszesen"), FieldKind::Integer, 0,
-             {QStringLiteral("hossz"), QStringLiteral("szabad")}, {},
+            {QStringLiteral("osszesen"),
+             FieldKind::Integer,
+             0,
+             {QStringLiteral("hossz"), QStringLiteral("szabad")},
+             {},
              [](const QVariantList& v) { return QVariant(v.at(0).toInt() - v.at(1).toInt()); }}};
-        d[QStringLiteral("felvetel")] = {
-            {QStringLiteral("minoseg_nev"), FieldKind::Alpha, 25, {QStringLiteral("minoseg")},
-             QStringLiteral("minoseg"), {}},
-            {QStringLiteral("mufaj_nev"), FieldKind::Alpha, 25, {QStringLiteral("mufaj")},
-             QStringLiteral("mufaj"), {}}};
+        d[QStringLiteral("felvetel")] = {{QStringLiteral("minoseg_nev"),
+                                          FieldKind::Alpha,
+                                          25,
+                                          {QStringLiteral("minoseg")},
+                                          QStringLiteral("minoseg"),
+                                          {}},
+                                         {QStringLiteral("mufaj_nev"),
+                                          FieldKind::Alpha,
+                                          25,
+                                          {QStringLiteral("mufaj")},
+                                          QStringLiteral("mufaj"),
+                                          {}}};
         d[QStringLiteral("programok")] = {
-            {QStringLiteral("ingyenesstr"), FieldKind::Alpha, 10, {QStringLiteral("ingyenes")}, {},
+            {QStringLiteral("ingyenesstr"),
+             FieldKind::Alpha,
+             10,
+             {QStringLiteral("ingyenes")},
+             {},
              [](const QVariantList& v) {
                  return QVariant(v.at(0).toString() == QLatin1String("I") ? QStringLiteral("igen")
                                                                           : QStringLiteral("nem"));
              }},
             // The list shows the start of a description; the whole one is below the list.
-            {QStringLiteral("rovid"), FieldKind::Alpha, 100, {QStringLiteral("leiras")}, {},
+            {QStringLiteral("rovid"),
+             FieldKind::Alpha,
+             100,
+             {QStringLiteral("leiras")},
+             {},
              [](const QVariantList& v) {
                  const QString text = v.at(0).toString();
                  if (text.size() > 67)

@@ -17,7 +17,7 @@ namespace schema {
 
 struct IndexDef
 {
-    QString name;  // the per-table name the program speaks of, e.g. "idx_hossz"
+    QString name; // the per-table name the program speaks of, e.g. "idx_hossz"
     QString field;
 };
 
@@ -46,7 +46,8 @@ struct DerivedFieldDef
     FieldKind kind = FieldKind::Alpha;
     int size = 0;
     QStringList from; // the stored fields it is made from
-    // A lookup: the master table whose "az" equals the one field of `from`; the field shows its "nev".
+    // A lookup: the master table whose "az" equals the one field of `from`; the field shows its
+    // "nev".
     QString lookupTable;
     // A calculation: the value from the values of `from`, in that order.
     std::function<QVariant(const QVariantList& from)> compute;

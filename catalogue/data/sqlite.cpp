@@ -203,7 +203,10 @@ bool Statement::step()
     throw DbError(msg);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int i) const
 {
@@ -216,9 +219,15 @@ QString Statement::columnDeclType(int i) const
     return t ? QString::fromUtf8(t) : QString();
 }
 
-int Statement::columnType(int i) const { return sqlite3_column_type(stmt_, i); }
+int Statement::columnType(int i) const
+{
+    return sqlite3_column_type(stmt_, i);
+}
 
-qint64 Statement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+qint64 Statement::int64(int i) const
+{
+    return sqlite3_column_int64(stmt_, i);
+}
 
 QVariant Statement::value(int i) const
 {
@@ -244,9 +253,15 @@ QVariant Statement::value(int i) const
     }
 }
 
-int Statement::changes() const { return sqlite3_changes(db_); }
+int Statement::changes() const
+{
+    return sqlite3_changes(db_);
+}
 
-QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(stmt_)); }
+QString Statement::sql() const
+{
+    return QString::fromUtf8(sqlite3_sql(stmt_));
+}
 
 void exec(sqlite3* db, const QString& sql)
 {

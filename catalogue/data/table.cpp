@@ -13,7 +13,10 @@ namespace {
 constexpr int CacheLimit = 4096;
 constexpr int ReadAhead = 40;
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
 
 } // namespace
 
@@ -40,7 +43,8 @@ void Table::open()
         return;
     structure_ = db_.structure(tableName_);
     if (!orderBy_.isEmpty() && !canOrderBy(orderBy_))
-        throw DbError(QStringLiteral("A(z) %1 tábla nem rendezhető a(z) %2 mező szerint, mert nincs rá index.")
+        throw DbError(QStringLiteral(
+                          "A(z) %1 tábla nem rendezhető a(z) %2 mező szerint, mert nincs rá index.")
                           .arg(tableName_, orderBy_));
     buildFields();
     if (!filterField_.isEmpty())
@@ -144,8 +148,8 @@ void Table::resolveDerived()
             continue;
         if (!def.lookupTable.isEmpty()) {
             if (db_.hasTable(def.lookupTable))
-                lookups_.append({i, indexOf(def.from.first()), def.lookupTable, QStringLiteral("az"),
-                                 QStringLiteral("nev")});
+                lookups_.append({i, indexOf(def.from.first()), def.lookupTable,
+                                 QStringLiteral("az"), QStringLiteral("nev")});
             continue;
         }
         QList<int> inputs;
@@ -178,16 +182,17 @@ void Table::prepareStatements()
                          quoted(fields_.at(l.keyField).name));
     if (cols.isEmpty())
         cols << QStringLiteral("NULL");
-    fetch_ = sqlite::Statement(db_.handle(), QStringLiteral("SELECT %1 FROM %2 AS t WHERE t.rowid=?1")
-                                                 .arg(cols.join(QLatin1Char(',')), quoted(tableName_)));
+    fetch_ =
+        sqlite::Statement(db_.handle(), QStringLiteral("SELECT %1 FROM %2 AS t WHERE t.rowid=?1")
+                                            .arg(cols.join(QLatin1Char(',')), quoted(tableName_)));
     prepareKeys();
 }
 
 void Table::prepareKeys()
 {
-    keysStmt_ = sqlite::Statement(db_.handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                                                    .arg(quoted(tableName_), whereClause(QString()),
-                                                         orderClause()));
+    keysStmt_ = sqlite::Statement(
+        db_.handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                          .arg(quoted(tableName_), whereClause(QString()), orderClause()));
 }
 
 QString Table::orderClause() const
@@ -211,7 +216,8 @@ QString Table::whereClause(const QString& extra) const
                                         : quoted(filterField_) + QStringLiteral("=:zelmo_filter"));
     if (!extra.isEmpty())
         conds << extra;
-    return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    return conds.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
 }
 
 void Table::loadKeys()
@@ -324,7 +330,8 @@ bool Table::canOrderBy(const QString& field) const
 {
     if (field.isEmpty())
         return true;
-    if (!structure_.primaryKey.isEmpty() && structure_.primaryKey.first().compare(field, Qt::CaseInsensitive) == 0)
+    if (!structure_.primaryKey.isEmpty() &&
+        structure_.primaryKey.first().compare(field, Qt::CaseInsensitive) == 0)
         return true;
     for (const IndexInfo& idx : structure_.indexes)
         if (!idx.columns.isEmpty() && idx.columns.first().compare(field, Qt::CaseInsensitive) == 0)
@@ -341,8 +348,10 @@ void Table::setOrderBy(const QString& field)
             name = fields_.at(i).name;
         }
         if (!canOrderBy(name))
-            throw DbError(QStringLiteral("A(z) %1 tábla nem rendezhető a(z) %2 mező szerint, mert nincs rá index.")
-                              .arg(tableName_, name));
+            throw DbError(
+                QStringLiteral(
+                    "A(z) %1 tábla nem rendezhető a(z) %2 mező szerint, mert nincs rá index.")
+                    .arg(tableName_, name));
         if (name == orderBy_)
             return;
         const QString old = orderBy_;
@@ -426,8 +435,9 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
         const QString wanted = value.toString();
         for (int i = 0; i < int(keys_.size()) && found < 0; ++i) {
             const QString v = rowAt(i).at(fi).toString();
-            const bool match = partial ? (ci ? hungarian::startsWithIgnoringCase(v, wanted) : v.startsWith(wanted))
-                                       : (ci ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v == wanted);
+            const bool match =
+                partial ? (ci ? hungarian::startsWithIgnoringCase(v, wanted) : v.startsWith(wanted))
+                        : (ci ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v == wanted);
             if (match)
                 found = i;
         }
@@ -440,16 +450,22 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
             cond = col + QStringLiteral(" IS NULL");
         } else if (f.isText()) {
             bound = value.toString();
-            QString lower = structure_.hungarianText ? col + QStringLiteral(">=:zelmo_v AND ") : QString();
+            QString lower =
+                structure_.hungarianText ? col + QStringLiteral(">=:zelmo_v AND ") : QString();
             // Without an upper bound a prefix that matches nothing would test every row after it.
-            upper = structure_.hungarianText && partial ? hungarian::prefixUpperBound(bound.toString()) : QString();
+            upper = structure_.hungarianText && partial
+                        ? hungarian::prefixUpperBound(bound.toString())
+                        : QString();
             if (!upper.isEmpty())
                 lower += col + QStringLiteral("<:zelmo_upper AND ");
             if (partial)
-                cond = lower + (ci ? QStringLiteral("zelmo_prefix(%1,:zelmo_v)").arg(col)
-                                   : QStringLiteral("substr(%1,1,length(:zelmo_v))=:zelmo_v COLLATE BINARY").arg(col));
+                cond = lower +
+                       (ci ? QStringLiteral("zelmo_prefix(%1,:zelmo_v)").arg(col)
+                           : QStringLiteral("substr(%1,1,length(:zelmo_v))=:zelmo_v COLLATE BINARY")
+                                 .arg(col));
             else
-                cond = (structure_.hungarianText ? col + QStringLiteral("=:zelmo_v AND ") : QString()) +
+                cond = (structure_.hungarianText ? col + QStringLiteral("=:zelmo_v AND ")
+                                                 : QString()) +
                        (ci ? QStringLiteral("upper(%1)=upper(:zelmo_v)").arg(col)
                            : QStringLiteral("%1=:zelmo_v COLLATE BINARY").arg(col));
         } else {
@@ -460,8 +476,9 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
             }
             cond = col + QStringLiteral("=:zelmo_v");
         }
-        sqlite::Statement st(db_.handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
-                                               .arg(quoted(tableName_), whereClause(cond), orderClause()));
+        sqlite::Statement st(db_.handle(),
+                             QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
+                                 .arg(quoted(tableName_), whereClause(cond), orderClause()));
         if (!filterField_.isEmpty() && !filterValue_.isNull())
             st.bind(QStringLiteral("zelmo_filter"), filterValue_);
         if (!bound.isNull())
@@ -519,7 +536,8 @@ void Table::setValue(int field, const QVariant& value)
 {
     requireActive();
     if (state_ != State::Edit && state_ != State::Insert)
-        throw DbError(QStringLiteral("A(z) %1 tábla nincs szerkesztés vagy beszúrás állapotban.").arg(tableName_));
+        throw DbError(QStringLiteral("A(z) %1 tábla nincs szerkesztés vagy beszúrás állapotban.")
+                          .arg(tableName_));
     const Field& f = fields_.at(field);
     if (!f.isStored())
         throw DbError(QStringLiteral("A(z) %1 mező nem írható.").arg(f.name));
@@ -539,7 +557,8 @@ void Table::post()
     for (const QString& k : structure_.primaryKey) {
         const int i = indexOf(k);
         if (buffer_.at(i).isNull() && fields_.at(i).kind != FieldKind::AutoInc)
-            throw DbError(QStringLiteral("A(z) %1 kulcsmező nem maradhat üresen.").arg(fields_.at(i).name));
+            throw DbError(
+                QStringLiteral("A(z) %1 kulcsmező nem maradhat üresen.").arg(fields_.at(i).name));
     }
     QStringList cols;
     QList<QVariant> values;
@@ -560,10 +579,11 @@ void Table::post()
             QStringList marks;
             for (int i = 1; i <= cols.size(); ++i)
                 marks << QStringLiteral("?%1").arg(i);
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(tableName_))
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(quoted(tableName_), cols.join(QLatin1Char(',')),
-                                            marks.join(QLatin1Char(',')));
+            sql = cols.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(tableName_))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(tableName_), cols.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
         } else {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i)
@@ -605,9 +625,12 @@ void Table::post()
     if (!inserting) {
         const int orderField = orderBy_.isEmpty() ? -1 : indexOf(orderBy_);
         for (int i = 0; i < fields_.size() && !reordered; ++i) {
-            const bool key = structure_.primaryKey.contains(fields_.at(i).name, Qt::CaseInsensitive);
-            const bool filterField = fields_.at(i).name.compare(filterField_, Qt::CaseInsensitive) == 0;
-            if ((i == orderField || key || filterField) && cols.contains(quoted(fields_.at(i).name)))
+            const bool key =
+                structure_.primaryKey.contains(fields_.at(i).name, Qt::CaseInsensitive);
+            const bool filterField =
+                fields_.at(i).name.compare(filterField_, Qt::CaseInsensitive) == 0;
+            if ((i == orderField || key || filterField) &&
+                cols.contains(quoted(fields_.at(i).name)))
                 reordered = true;
         }
     }
@@ -650,7 +673,8 @@ void Table::deleteRow()
     requireWritable();
     requireCurrent();
     const qint64 key = currentKey();
-    sqlite::Statement st(db_.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(tableName_)));
+    sqlite::Statement st(db_.handle(),
+                         QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(tableName_)));
     st.bind(1, key);
     try {
         st.step();

@@ -1,7 +1,7 @@
 #include "catalogue/editors/frm_inpstr.h"
 
-#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/masterdata.h"
+#include "catalogue/ui/formhelpers.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -53,7 +53,6 @@ Tfrm_Kazetta::Tfrm_Kazetta(QWidget* parent) : QDialog(parent)
     top->addWidget(Image1, 0, Qt::AlignTop);
     top->addLayout(fields, 1);
 
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(NewLabel(QStringLiteral("megjegyzés"), DBMemo1, this));

@@ -2,9 +2,9 @@
 
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/table.h"
-#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/frm_torzsszerkeszt.h"
 #include "catalogue/editors/masterdata.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/themedbgrid.h"

@@ -71,7 +71,8 @@ void Tfrm_TorzsSzerkeszt::btnOKClick()
         tbl_.post();
     } catch (const std::exception& e) {
         // The row stays in editing, so the name can be corrected or the editing cancelled.
-        ShowError(QStringLiteral("Hiányos, vagy hibás adatmegadás\r\n") + ExceptionMessage(e), this);
+        ShowError(QStringLiteral("Hiányos, vagy hibás adatmegadás\r\n") + ExceptionMessage(e),
+                  this);
         return;
     }
     accept();

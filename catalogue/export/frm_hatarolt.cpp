@@ -1,8 +1,8 @@
 #include "catalogue/export/frm_hatarolt.h"
 
 #include "catalogue/data/dataset.h"
-#include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/exportcontrols.h"
+#include "catalogue/ui/formhelpers.h"
 #include "common/errors.h"
 #include "common/messages.h"
 
@@ -253,8 +253,10 @@ void Tfrm_Hatarolt::BitBtn2Click()
 
 void Tfrm_Hatarolt::SpeedButton1Click()
 {
-    BrowseForSaveFile(Edit1, QStringLiteral("CSV állományok (*.csv);;Text állományok (*.txt);;Minden állomány (*)"),
-                      QStringLiteral("csv"));
+    BrowseForSaveFile(
+        Edit1,
+        QStringLiteral("CSV állományok (*.csv);;Text állományok (*.txt);;Minden állomány (*)"),
+        QStringLiteral("csv"));
 }
 
 void Tfrm_Hatarolt::reject()

@@ -2,9 +2,9 @@
 
 #include "catalogue/data/dataset.h"
 #include "catalogue/data/datasetmodel.h"
-#include "catalogue/ui/formhelpers.h"
-#include "catalogue/ui/exportcontrols.h"
 #include "catalogue/export/mapimail.h"
+#include "catalogue/ui/exportcontrols.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/opendocument.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -171,7 +171,8 @@ void Tfrm_Roza2Veze::BitBtn3Click()
 
 void Tfrm_Roza2Veze::SpeedButton1Click()
 {
-    BrowseForSaveFile(Edit1, QStringLiteral("HTML dokumentum (*.htm *.html)"), QStringLiteral("htm"));
+    BrowseForSaveFile(Edit1, QStringLiteral("HTML dokumentum (*.htm *.html)"),
+                      QStringLiteral("htm"));
 }
 
 void Tfrm_Roza2Veze::reject()

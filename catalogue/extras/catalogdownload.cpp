@@ -8,7 +8,8 @@
 #include <QSaveFile>
 
 CatalogueDownload::CatalogueDownload(const QUrl& url, const QString& targetFile, QObject* parent)
-    : QObject(parent), url_(url), target_(targetFile), maxBytes_(programs::MaxArchiveBytes), stallMs_(30000)
+    : QObject(parent), url_(url), target_(targetFile), maxBytes_(programs::MaxArchiveBytes),
+      stallMs_(30000)
 {
     stall_.setSingleShot(true);
     connect(&stall_, &QTimer::timeout, this, [this] {
@@ -41,7 +42,8 @@ bool CatalogueDownload::start()
     network_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url_);
     // A redirect may move within the maker's site, never to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     reply_ = network_->get(request);
     connect(reply_, &QIODevice::readyRead, this, &CatalogueDownload::readBody);

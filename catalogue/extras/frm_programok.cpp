@@ -41,7 +41,8 @@ const QColor NotFreeColour(255, 236, 236);
 
 QString linkHtml(const QString& text)
 {
-    return QStringLiteral("<a href=\"open\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
+    return QStringLiteral(
+               "<a href=\"open\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
         .arg(text.toHtmlEscaped());
 }
 
@@ -94,8 +95,8 @@ Tfrm_Programok::~Tfrm_Programok()
 
 void Tfrm_Programok::createActions()
 {
-    const auto make = [this](const char* name, const QString& caption, const QList<QKeySequence>& keys,
-                             const char* icon) {
+    const auto make = [this](const char* name, const QString& caption,
+                             const QList<QKeySequence>& keys, const char* icon) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
         a->setToolTip(caption);
@@ -106,14 +107,19 @@ void Tfrm_Programok::createActions()
         addAction(a);
         return a;
     };
-    aMegnezem = make("aMegnezem", QStringLiteral("Megnézem..."),
-                     {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, ":/icons/aHonlap");
-    aLetolt = make("aLetolt", QStringLiteral("Letöltöm..."), {QKeySequence(Qt::Key_F4)}, ":/icons/aProgramok");
-    aFrissit = make("aFrissit", QStringLiteral("Lista frissítés"), {QKeySequence(Qt::Key_F5)}, ":/icons/aUjdonsag");
-    aBezar = make("aBezar", QStringLiteral("Bezár"), {QKeySequence(Qt::Key_Escape)}, ":/icons/aKilep");
+    aMegnezem =
+        make("aMegnezem", QStringLiteral("Megnézem..."),
+             {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, ":/icons/aHonlap");
+    aLetolt = make("aLetolt", QStringLiteral("Letöltöm..."), {QKeySequence(Qt::Key_F4)},
+                   ":/icons/aProgramok");
+    aFrissit = make("aFrissit", QStringLiteral("Lista frissítés"), {QKeySequence(Qt::Key_F5)},
+                    ":/icons/aUjdonsag");
+    aBezar =
+        make("aBezar", QStringLiteral("Bezár"), {QKeySequence(Qt::Key_Escape)}, ":/icons/aKilep");
     connect(aMegnezem, &QAction::triggered, this, &Tfrm_Programok::aMegnezemExecute);
     connect(aLetolt, &QAction::triggered, this, &Tfrm_Programok::aLetoltExecute);
-    connect(aFrissit, &QAction::triggered, this, [this] { RunGuarded(this, [this] { aFrissitExecute(); }); });
+    connect(aFrissit, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { aFrissitExecute(); }); });
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);
 }
 
@@ -123,7 +129,8 @@ void Tfrm_Programok::createLayout()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a : std::initializer_list<QAction*>{aMegnezem, aLetolt, nullptr, aFrissit, nullptr, aBezar}) {
+    for (QAction* a :
+         std::initializer_list<QAction*>{aMegnezem, aLetolt, nullptr, aFrissit, nullptr, aBezar}) {
         if (!a) {
             ToolBar1->addSeparator();
             continue;
@@ -158,8 +165,8 @@ void Tfrm_Programok::createLayout()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     model_ = new DataSetModel(TblProgramok, DBGrid1);
-    model_->setColumns({QStringLiteral("programok_nev"), QStringLiteral("rovid"), QStringLiteral("kategoria"),
-                        QStringLiteral("ingyenesstr")});
+    model_->setColumns({QStringLiteral("programok_nev"), QStringLiteral("rovid"),
+                        QStringLiteral("kategoria"), QStringLiteral("ingyenesstr")});
     DBGrid1->setModel(model_);
 
     ProgressBar1 = new QProgressBar(this);
@@ -223,7 +230,8 @@ void Tfrm_Programok::createLayout()
     column->addWidget(StatusBar1);
     setTabOrder(Edit1, DBGrid1);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) { QuickSearch(*TblProgramok, text); });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& text) { QuickSearch(*TblProgramok, text); });
     connect(DBGrid1, &TThemeDBGrid::titleClick, this, &Tfrm_Programok::DBGrid1TitleClick);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, aMegnezem, &QAction::trigger);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -236,13 +244,15 @@ void Tfrm_Programok::createLayout()
         MarkSortColumn(DBGrid1, sortColumn_);
         resizeColumns();
     });
-    DBGrid1->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
-        if (!TblProgramok->isActive() || (option.state & QStyle::State_Selected) || index.column() == sortColumn_)
+    DBGrid1->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+        if (!TblProgramok->isActive() || (option.state & QStyle::State_Selected) ||
+            index.column() == sortColumn_)
             return;
         const bool free =
-            TblProgramok->valueAt(index.row(), TblProgramok->indexOf(QStringLiteral("ingyenes"))).toString() ==
-            QLatin1String("I");
-        const QColor background = free ? FreeColour
+            TblProgramok->valueAt(index.row(), TblProgramok->indexOf(QStringLiteral("ingyenes")))
+                .toString() == QLatin1String("I");
+        const QColor background = free                  ? FreeColour
                                   : index.column() == 3 ? NotFreeColour
                                                         : DBGrid1->palette().color(QPalette::Base);
         DBGrid1->drawCellText(p, option, index, background);
@@ -289,14 +299,21 @@ void Tfrm_Programok::TblProgramokAfterScroll()
     QPixmap pixmap;
     // A picture that cannot be read leaves the area as it was.
     if (pixmap.loadFromData(picture, "JPEG")) {
-        Image1->setPixmap(pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Image1->setPixmap(
+            pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         placeholder_ = false;
     }
 }
 
-void Tfrm_Programok::aMegnezemExecute() { OpenDocument(currentText("link")); }
+void Tfrm_Programok::aMegnezemExecute()
+{
+    OpenDocument(currentText("link"));
+}
 
-void Tfrm_Programok::aLetoltExecute() { OpenDocument(currentText("letoltlink")); }
+void Tfrm_Programok::aLetoltExecute()
+{
+    OpenDocument(currentText("letoltlink"));
+}
 
 void Tfrm_Programok::DBGrid1TitleClick(int column)
 {
@@ -304,7 +321,8 @@ void Tfrm_Programok::DBGrid1TitleClick(int column)
     const QString field = TblProgramok->field(model_->fieldOfColumn(column)).name;
     if (field == QLatin1String("rovid"))
         return;
-    const QString order = field == QLatin1String("ingyenesstr") ? QStringLiteral("ingyenes") : field;
+    const QString order =
+        field == QLatin1String("ingyenesstr") ? QStringLiteral("ingyenes") : field;
     if (RunGuarded(this, [&] { TblProgramok->setOrderBy(order); })) {
         MarkSortColumn(DBGrid1, column);
         sortColumn_ = column;
@@ -329,12 +347,14 @@ bool Tfrm_Programok::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (watched == Edit1 && key->key() == Qt::Key_Down) {
             DBGrid1->setFocus();
             return true;
         }
-        if (watched == DBGrid1 && plain && IsQuickSearchKey(key->text()) && !key->text().at(0).isDigit()) {
+        if (watched == DBGrid1 && plain && IsQuickSearchKey(key->text()) &&
+            !key->text().at(0).isDigit()) {
             typeIntoSearch(key->text());
             return true;
         }
@@ -347,7 +367,8 @@ bool Tfrm_Programok::eventFilter(QObject* watched, QEvent* event)
 void Tfrm_Programok::keyPressEvent(QKeyEvent* event)
 {
     // Keys that reach the window itself start a search too, digits included.
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && IsQuickSearchKey(event->text())) {
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        IsQuickSearchKey(event->text())) {
         typeIntoSearch(event->text());
         return;
     }

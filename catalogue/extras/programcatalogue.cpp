@@ -28,7 +28,10 @@ QString HomePage()
     return page;
 }
 
-QString ArchiveUrl(const QString& homePage) { return homePage + QStringLiteral("/programok/programok.zip"); }
+QString ArchiveUrl(const QString& homePage)
+{
+    return homePage + QStringLiteral("/programok/programok.zip");
+}
 
 bool IsCatalogueFile(const QString& entryName)
 {
@@ -55,7 +58,8 @@ bool safeName(const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() > 1 && name.at(1) == QLatin1Char(':')))
         return false;
-    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    const QStringList parts =
+        QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".."));
 }
 
@@ -74,7 +78,8 @@ bool isSymbolicLink(zip_t* z, zip_uint64_t index)
 QStringList ExtractCatalogueArchive(const QString& zipPath, const QString& folder)
 {
     int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, ZipCloser> z(
+        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
     if (!z) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
@@ -105,7 +110,8 @@ QStringList ExtractCatalogueArchive(const QString& zipPath, const QString& folde
         zip_file_t* f = zip_fopen_index(z.get(), index, 0);
         if (!f)
             refuse(QString::fromUtf8(zip_strerror(z.get())));
-        const QString target = QDir(folder).filePath(QString::fromUtf8(zip_get_name(z.get(), index, 0)));
+        const QString target =
+            QDir(folder).filePath(QString::fromUtf8(zip_get_name(z.get(), index, 0)));
         QSaveFile out(target);
         bool ok = out.open(QIODevice::WriteOnly);
         char buffer[65536];
@@ -131,14 +137,15 @@ int ImportProgramTable(Database& db, const QString& folder)
         throw ZelmoError(QStringLiteral("Az archívumban nincs programok.DB."));
     paradox::TableReader table(path);
     // The old table's fields by name; the store keeps only the ones it knows.
-    const QStringList columns{QStringLiteral("programok"),  QStringLiteral("programok_nev"),
-                              QStringLiteral("link"),       QStringLiteral("letoltlink"),
-                              QStringLiteral("kategoria"),  QStringLiteral("ingyenes"),
-                              QStringLiteral("leiras"),     QStringLiteral("kep")};
+    const QStringList columns{QStringLiteral("programok"), QStringLiteral("programok_nev"),
+                              QStringLiteral("link"),      QStringLiteral("letoltlink"),
+                              QStringLiteral("kategoria"), QStringLiteral("ingyenes"),
+                              QStringLiteral("leiras"),    QStringLiteral("kep")};
     QHash<QString, int> source;
     for (int i = 0; i < table.fields().size(); ++i)
         source.insert(table.fields().at(i).name.toLower(), i);
-    if (!source.contains(QStringLiteral("programok")) || !source.contains(QStringLiteral("programok_nev")))
+    if (!source.contains(QStringLiteral("programok")) ||
+        !source.contains(QStringLiteral("programok_nev")))
         throw ZelmoError(QStringLiteral("A programok.DB nem a programlista táblája: %1").arg(path));
 
     Transaction tx(db);
@@ -147,8 +154,9 @@ int ImportProgramTable(Database& db, const QString& folder)
     QStringList names;
     for (const QString& c : columns)
         names << QLatin1Char(':') + c;
-    Query insert(db, QStringLiteral("INSERT INTO programok (%1) VALUES (%2)")
-                         .arg(columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))));
+    Query insert(db,
+                 QStringLiteral("INSERT INTO programok (%1) VALUES (%2)")
+                     .arg(columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))));
     for (int r = 0; r < table.recordCount(); ++r) {
         const QVariantList values = table.record(r);
         for (const QString& c : columns) {

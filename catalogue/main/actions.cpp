@@ -17,20 +17,23 @@ const QList<ActionDef>& MainActions()
         {"aFelvSzerkeszt", "Felvételek", "Szerkeszt", "Felvétel szerkesztés", "F6", "F6"},
         {"aFelvTorol", "Felvételek", "Töröl", "Felvétel törlés", "F7", "F7"},
         {"aNyomtat2", "Felvételek", "Nyomtatás", "Nyomtatás", "Ctrl+Shift+P", "Ctrl+Shift+P"},
-        {"aNyomtatKep2", "Felvételek", "Nyomtatási kép", "Nyomtatási kép", "Ctrl+Shift+K", "Ctrl+Shift+K"},
+        {"aNyomtatKep2", "Felvételek", "Nyomtatási kép", "Nyomtatási kép", "Ctrl+Shift+K",
+         "Ctrl+Shift+K"},
         {"aExcelbe2", "Felvételek", "Excelbe...", "Excelbe...", "Ctrl+Shift+E", "Ctrl+Shift+E"},
         {"aTipus", "Törzsadatok", "Típusok", "Típusok", "Ctrl+T", "Ctrl+T"},
         {"aMufaj", "Törzsadatok", "Műfajok", "Műfajok", "Ctrl+M", "Ctrl+M"},
         {"aMinoseg", "Törzsadatok", "Minőség", "Minőség", "Ctrl+I", "Ctrl+I"},
         {"aKeszito", "Törzsadatok", "Szereplők", "Szereplők", "", "Ctrl+K"},
         {"aNyomEgyszeru", "Nyomtatások", "Egyszerű lista", "Egyszerű lista", "", ""},
-        {"aNyomEgyszeru2", "Nyomtatások", "Egyszerű lista (csak egy kazetta)", "Egyszerű lista (csak egy kazetta)",
-         "", ""},
+        {"aNyomEgyszeru2", "Nyomtatások", "Egyszerű lista (csak egy kazetta)",
+         "Egyszerű lista (csak egy kazetta)", "", ""},
         {"aNyomReszl", "Nyomtatások", "Részletes lista", "Részletes lista", "", ""},
-        {"aNyomReszl2", "Nyomtatások", "Részletes lista (csak egy kazetta)", "Részletes lista (csak egy kazetta)",
+        {"aNyomReszl2", "Nyomtatások", "Részletes lista (csak egy kazetta)",
+         "Részletes lista (csak egy kazetta)", "", ""},
+        {"aNyomMinoseg", "Nyomtatások", "Felvételek minőség szerint", "Felvételek minőség szerint",
          "", ""},
-        {"aNyomMinoseg", "Nyomtatások", "Felvételek minőség szerint", "Felvételek minőség szerint", "", ""},
-        {"aNyomTipus", "Nyomtatások", "Felvételek típus szerint", "Felvételek típus szerint", "", ""},
+        {"aNyomTipus", "Nyomtatások", "Felvételek típus szerint", "Felvételek típus szerint", "",
+         ""},
         {"aNyomMufaj", "Nyomtatások", "Felvételek műfajonként", "Felvételek műfajonként", "", ""},
         {"aBetuNovel", "Nézet", "Betűméret növelése", "Betűméret növelése", "", "F11"},
         {"aBetuCsokkent", "Nézet", "Betűméret csökkentése", "Betűméret csökkentése", "F12", "F12"},
@@ -42,7 +45,8 @@ const QList<ActionDef>& MainActions()
         {"aHonlap", "Súgó", "Tervix honlapja", "Tervix honlapja", "", ""},
         {"aLevel", "Súgó", "Levélküldés Tervixnek", "Levélküldés Tervixnek", "", ""},
         {"aUjdonsag", "Súgó", "Újdonságok az Interneten", "Újdonságok az Interneten", "", ""},
-        {"aProgramok", "Súgó", "További letölthető programok", "További letölthető programok", "", ""},
+        {"aProgramok", "Súgó", "További letölthető programok", "További letölthető programok", "",
+         ""},
         {"aNevjegy", "Súgó", "Névjegy", "Névjegy", "Alt+F1", "Alt+F1"},
     };
     return actions;
@@ -78,23 +82,27 @@ const QList<MenuDef>& MainMenus()
 {
     static const QList<MenuDef> menus{
         {"Kazetták",
-         {"aUj", "aSzerkeszt", "aTorol", "-", "aNyomtat", "aNyomtatKep", "aExcelbe", "-", "aBongeszo", "-", "aKilep"}},
-        {"Felvételek", {"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat2", "aNyomtatKep2", "aExcelbe2"}},
+         {"aUj", "aSzerkeszt", "aTorol", "-", "aNyomtat", "aNyomtatKep", "aExcelbe", "-",
+          "aBongeszo", "-", "aKilep"}},
+        {"Felvételek",
+         {"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat2", "aNyomtatKep2",
+          "aExcelbe2"}},
         {"Nézet", {"aBetuNovel", "aBetuCsokkent"}},
         {"Törzsadatok", {"aTipus", "aMufaj", "aMinoseg", "aKeszito"}},
         {"Nyomtatások",
-         {"aNyomEgyszeru", "aNyomEgyszeru2", "-", "aNyomReszl", "aNyomReszl2", "-", "aNyomMufaj", "aNyomTipus",
-          "aNyomMinoseg"}},
+         {"aNyomEgyszeru", "aNyomEgyszeru2", "-", "aNyomReszl", "aNyomReszl2", "-", "aNyomMufaj",
+          "aNyomTipus", "aNyomMinoseg"}},
         {"Rendszer", {"aSQL", "aAdatMent", "-", "aBeallit"}},
         {"Súgó",
-         {"aSugo", "-", "aFontos", "aHonlap", "aLevel", "aUjdonsag", "-", "aProgramok", "-", "aNevjegy"}},
+         {"aSugo", "-", "aFontos", "aHonlap", "aLevel", "aUjdonsag", "-", "aProgramok", "-",
+          "aNevjegy"}},
     };
     return menus;
 }
 
 QList<const char*> MainToolBarEntries()
 {
-    return {"aBetuNovel", "aBetuCsokkent", "-", "aBeallit", "-", "aSugo",      "aHonlap",
+    return {"aBetuNovel", "aBetuCsokkent", "-",         "aBeallit",   "-", "aSugo", "aHonlap",
             "-",          "aLevel",        "aUjdonsag", "aProgramok", "-", "aKilep"};
 }
 
@@ -103,12 +111,15 @@ QList<const char*> CassetteToolBarEntries()
     return {"aBongeszo", "-", "aUj", "aSzerkeszt", "aTorol", "-", "aKolcsonad", "aVisszakap"};
 }
 
-QList<const char*> RecordingToolBarEntries() { return {"aUjFelv", "aFelvSzerkeszt", "aFelvTorol"}; }
+QList<const char*> RecordingToolBarEntries()
+{
+    return {"aUjFelv", "aFelvSzerkeszt", "aFelvTorol"};
+}
 
 QList<const char*> CassettePopupEntries()
 {
-    return {"aBongeszo", "-", "aUj", "aSzerkeszt", "aTorol", "-", "aNyomtat", "aNyomtatKep", "aExcelbe",
-            "-",         "aKolcsonad", "aVisszakap"};
+    return {"aBongeszo", "-",           "aUj",      "aSzerkeszt", "aTorol",     "-",
+            "aNyomtat",  "aNyomtatKep", "aExcelbe", "-",          "aKolcsonad", "aVisszakap"};
 }
 
 QList<const char*> RecordingPopupEntries()

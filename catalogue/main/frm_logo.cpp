@@ -38,8 +38,7 @@ QPixmap makePicture()
     QFont sub(QStringLiteral("Verdana"), 15);
     p.setFont(sub);
     p.setPen(QColor(230, 190, 90));
-    p.drawText(QRect(200, 110, 370, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               AppTitle);
+    p.drawText(QRect(200, 110, 370, 40), Qt::AlignLeft | Qt::AlignVCenter, AppTitle);
     p.end();
     // Grey is the window's transparent colour.
     for (int y = 0; y < img.height(); ++y) {

@@ -60,7 +60,10 @@ Tfrm_Main::~Tfrm_Main()
     delete Splitter1;
 }
 
-QLabel* Tfrm_Main::statusPanel(int index) const { return panels_.value(index); }
+QLabel* Tfrm_Main::statusPanel(int index) const
+{
+    return panels_.value(index);
+}
 
 bool Tfrm_Main::FormCreate()
 {
@@ -74,7 +77,9 @@ bool Tfrm_Main::FormCreate()
         Db1.checkStructure();
     } catch (const DbError& e) {
         Db1.close();
-        ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") + e.message(), this);
+        ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") +
+                      e.message(),
+                  this);
         closed_ = true;
         return false;
     }
@@ -102,12 +107,16 @@ void Tfrm_Main::LoadSettings()
     resize(b.width, b.height);
 }
 
-void Tfrm_Main::SaveSettings() { WriteSettings(IniFileName, TBeall, {x(), y(), width(), height()}); }
+void Tfrm_Main::SaveSettings()
+{
+    WriteSettings(IniFileName, TBeall, {x(), y(), width(), height()});
+}
 
 void Tfrm_Main::TblVKAfterScroll()
 {
     RunGuarded(this, [this] {
-        TblFelvetel->setFilter(QStringLiteral("vk=%1").arg(NullToInt(TblVK->value(QStringLiteral("vk")), 0)));
+        TblFelvetel->setFilter(
+            QStringLiteral("vk=%1").arg(NullToInt(TblVK->value(QStringLiteral("vk")), 0)));
     });
     ShowRecordCount();
 }

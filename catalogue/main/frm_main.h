@@ -118,8 +118,10 @@ private:
     void connectLists();
     void showCassetteDetails();
     void showRecordingDetails();
-    void paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
-    void paintRecordingCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
+    void paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option,
+                           const QModelIndex& index);
+    void paintRecordingCell(QPainter* p, const QStyleOptionViewItem& option,
+                            const QModelIndex& index);
     void applyFontSize();
     void aBetuNovelExecute();
     void aBetuCsokkentExecute();

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +102,8 @@ void Tfrm_Main::createActions()
     for (const char* ready : {"aKilep", "aBetuNovel", "aBetuCsokkent"})
         actions_.value(QLatin1String(ready))->setEnabled(true);
     connect(actions_.value(QStringLiteral("aKilep")), &QAction::triggered, this, &QWidget::close);
-    connect(actions_.value(QStringLiteral("aBetuNovel")), &QAction::triggered, this, &Tfrm_Main::aBetuNovelExecute);
+    connect(actions_.value(QStringLiteral("aBetuNovel")), &QAction::triggered, this,
+            &Tfrm_Main::aBetuNovelExecute);
     connect(actions_.value(QStringLiteral("aBetuCsokkent")), &QAction::triggered, this,
             &Tfrm_Main::aBetuCsokkentExecute);
 }
@@ -140,7 +141,8 @@ void Tfrm_Main::createMenus()
     }
 }
 
-QToolBar* Tfrm_Main::createToolBar(const QList<const char*>& entries, QSize buttonSize, bool captions)
+QToolBar* Tfrm_Main::createToolBar(const QList<const char*>& entries, QSize buttonSize,
+                                   bool captions)
 {
     auto* bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
@@ -189,8 +191,8 @@ TListPanel* Tfrm_Main::createCassettePanel()
     look.firstSharedColumn = 1; // the lending column keeps its 47 pixels
     look.shares = CassetteColumnShares;
     look.widthOffset = CassetteWidthOffset;
-    auto* panel = new TListPanel(look, TblVK, createToolBar(CassetteToolBarEntries(), QSize(55, 36), true),
-                                 Splitter1);
+    auto* panel = new TListPanel(
+        look, TblVK, createToolBar(CassetteToolBarEntries(), QSize(55, 36), true), Splitter1);
     Edit1 = panel->search();
     DBGrid1 = panel->grid();
     DBMemo2 = panel->memo();
@@ -223,20 +225,23 @@ TListPanel* Tfrm_Main::createRecordingPanel()
     look.searchName = QStringLiteral("Edit2");
     look.searchDescription = QStringLiteral("Keresés a felvételek között");
     look.gridName = QStringLiteral("DBGrid2");
-    look.columns = {QStringLiteral("felvetel"), QStringLiteral("cim"),          QStringLiteral("hossz"),
-                    QStringLiteral("datum"),    QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig")};
+    look.columns = {QStringLiteral("felvetel"),     QStringLiteral("cim"),
+                    QStringLiteral("hossz"),        QStringLiteral("datum"),
+                    QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig")};
     look.memoCaption = QStringLiteral("Megjegyzés (felvételhez)  ");
     look.memoName = QStringLiteral("DBMemo1");
     look.sortColumn = 0;
     look.shares = RecordingColumnShares;
     look.widthOffset = RecordingWidthOffset;
-    auto* panel = new TListPanel(look, TblFelvetel,
-                                 createToolBar(RecordingToolBarEntries(), QSize(53, 36), true), Splitter1);
+    auto* panel =
+        new TListPanel(look, TblFelvetel,
+                       createToolBar(RecordingToolBarEntries(), QSize(53, 36), true), Splitter1);
     Edit2 = panel->search();
     DBGrid2 = panel->grid();
     DBMemo1 = panel->memo();
 
-    auto* details = new QWidget(panel);    auto* grid = new QGridLayout(details);
+    auto* details = new QWidget(panel);
+    auto* grid = new QGridLayout(details);
     grid->setContentsMargins(4, 2, 4, 2);
     lblCim_ = valueLabel(details, true);
     QFont bold = lblCim_->font();

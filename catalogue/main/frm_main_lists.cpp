@@ -31,9 +31,11 @@ const QIcon& redBall()
 void Tfrm_Main::connectLists()
 {
     connect(TblVK, &DataSet::afterScroll, this, &Tfrm_Main::TblVKAfterScroll);
-    for (auto signal : {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::afterCancel, &DataSet::reset})
+    for (auto signal :
+         {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::afterCancel, &DataSet::reset})
         connect(TblVK, signal, this, &Tfrm_Main::showCassetteDetails);
-    for (auto signal : {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::afterCancel, &DataSet::reset})
+    for (auto signal :
+         {&DataSet::afterScroll, &DataSet::afterPost, &DataSet::afterCancel, &DataSet::reset})
         connect(TblFelvetel, signal, this, &Tfrm_Main::showRecordingDetails);
     connect(TblVK, &DataSet::currentRowChanged, this, &Tfrm_Main::ShowRecordCount);
 
@@ -43,12 +45,10 @@ void Tfrm_Main::connectLists()
     pVK->popupMenu = PopupMenu1;
     pFelvetel->popupMenu = PopupMenu2;
 
-    DBGrid1->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
-        paintCassetteCell(p, o, i);
-    });
-    DBGrid2->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
-        paintRecordingCell(p, o, i);
-    });
+    DBGrid1->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& o,
+                                   const QModelIndex& i) { paintCassetteCell(p, o, i); });
+    DBGrid2->setCellPainter([this](QPainter* p, const QStyleOptionViewItem& o,
+                                   const QModelIndex& i) { paintRecordingCell(p, o, i); });
     // The grids get their columns when the tables open: only then can they be
     // sized and the sort column marked.
     connect(TblVK, &DataSet::afterOpen, this, [this] {
@@ -64,16 +64,17 @@ void Tfrm_Main::connectLists()
     });
 }
 
-void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
+void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
 {
     if (!TblVK->isActive())
         return;
     const bool selected = option.state & QStyle::State_Selected;
     const int row = index.row();
     const QVariant lent = TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("kolcsonadva")));
-    const auto background =
-        CassetteCellBackground(selected, TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("vk"))), row + 1,
-                               index.column() == pVK->sortColumn(), lent, palette().color(QPalette::Button));
+    const auto background = CassetteCellBackground(
+        selected, TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("vk"))), row + 1,
+        index.column() == pVK->sortColumn(), lent, palette().color(QPalette::Button));
     if (index.column() == 0) {
         // The lending column shows a red ball for a lent cassette, never the letter.
         QColor fill = background.value_or(selected ? option.palette.color(QPalette::Highlight)
@@ -87,13 +88,15 @@ void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& optio
         DBGrid1->drawCellText(p, option, index, *background);
 }
 
-void Tfrm_Main::paintRecordingCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index)
+void Tfrm_Main::paintRecordingCell(QPainter* p, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
 {
     if (!TblFelvetel->isActive())
         return;
     const bool selected = option.state & QStyle::State_Selected;
     const auto background = RecordingCellBackground(
-        selected, TblFelvetel->valueAt(index.row(), TblFelvetel->indexOf(QStringLiteral("felvetel"))),
+        selected,
+        TblFelvetel->valueAt(index.row(), TblFelvetel->indexOf(QStringLiteral("felvetel"))),
         index.column() == pFelvetel->sortColumn());
     if (background)
         DBGrid2->drawCellText(p, option, index, *background);
@@ -101,7 +104,8 @@ void Tfrm_Main::paintRecordingCell(QPainter* p, const QStyleOptionViewItem& opti
 
 void Tfrm_Main::showCassetteDetails()
 {
-    const bool any = TblVK->isActive() && (TblVK->currentRow() >= 0 || TblVK->state() == DataSet::State::Insert);
+    const bool any =
+        TblVK->isActive() && (TblVK->currentRow() >= 0 || TblVK->state() == DataSet::State::Insert);
     DBMemo2->setPlainText(any ? TblVK->displayText(QStringLiteral("megjegyzes")) : QString());
     lblDatKolcs_->setText(any ? TblVK->displayText(QStringLiteral("dat_kolcs")) : QString());
     lblKinek_->setText(any ? TblVK->displayText(QStringLiteral("kinek")) : QString());
@@ -109,8 +113,8 @@ void Tfrm_Main::showCassetteDetails()
 
 void Tfrm_Main::showRecordingDetails()
 {
-    const bool any = TblFelvetel->isActive() &&
-                     (TblFelvetel->currentRow() >= 0 || TblFelvetel->state() == DataSet::State::Insert);
+    const bool any = TblFelvetel->isActive() && (TblFelvetel->currentRow() >= 0 ||
+                                                 TblFelvetel->state() == DataSet::State::Insert);
     const auto text = [&](const char* field) {
         return any ? TblFelvetel->displayText(QLatin1String(field)) : QString();
     };

@@ -43,14 +43,21 @@ void Tfrm_Main::connectOperations()
 void Tfrm_Main::aBongeszoExecute()
 {
     OpenBrowser(
-        Db1, [this](const QVariant& cassette, const QVariant& track) { GoToRecording(cassette, track); },
+        Db1,
+        [this](const QVariant& cassette, const QVariant& track) { GoToRecording(cassette, track); },
         this);
     DBGrid2->setFocus();
 }
 
-void Tfrm_Main::aExcelbeExecute() { ExportDelimited(*TblVK, QStringLiteral("Kazetták.csv"), this); }
+void Tfrm_Main::aExcelbeExecute()
+{
+    ExportDelimited(*TblVK, QStringLiteral("Kazetták.csv"), this);
+}
 
-void Tfrm_Main::aExcelbe2Execute() { ExportDelimited(*TblFelvetel, QStringLiteral("Felvételek.csv"), this); }
+void Tfrm_Main::aExcelbe2Execute()
+{
+    ExportDelimited(*TblFelvetel, QStringLiteral("Felvételek.csv"), this);
+}
 
 void Tfrm_Main::UpdateFreeTape()
 {

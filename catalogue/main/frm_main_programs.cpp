@@ -9,5 +9,6 @@ void Tfrm_Main::connectPrograms()
 {
     QAction* a = action(QStringLiteral("aProgramok"));
     a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [this] { RunGuarded(this, [this] { ShowProgramCatalogue(Db1, this); }); });
+    connect(a, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { ShowProgramCatalogue(Db1, this); }); });
 }

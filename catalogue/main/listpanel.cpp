@@ -33,7 +33,8 @@ QPlainTextEdit* createMemo(const QString& name, QWidget* parent)
 
 } // namespace
 
-QWidget* CreateHeading(const QString& caption, int height, int fontPixels, QLineEdit* search, QWidget* parent)
+QWidget* CreateHeading(const QString& caption, int height, int fontPixels, QLineEdit* search,
+                       QWidget* parent)
 {
     auto* heading = new QWidget(parent);
     heading->setFixedHeight(height);
@@ -88,7 +89,8 @@ TListPanel::TListPanel(const ListPanelLook& look, Table* table, QToolBar* toolBa
     column_->addWidget(memo_);
 
     LinkToDataSet(grid_, table);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { QuickSearch(*table_, text); });
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { QuickSearch(*table_, text); });
     search_->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(grid_, &TThemeDBGrid::titleClick, this, &TListPanel::titleClick);
@@ -102,7 +104,10 @@ TListPanel::TListPanel(const ListPanelLook& look, Table* table, QToolBar* toolBa
     });
 }
 
-void TListPanel::addDetails(QWidget* details) { column_->addWidget(details); }
+void TListPanel::addDetails(QWidget* details)
+{
+    column_->addWidget(details);
+}
 
 void TListPanel::titleClick(int column)
 {
@@ -134,7 +139,8 @@ bool TListPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (watched == grid_ && plain && IsQuickSearchKey(key->text())) {
             search_->setFocus();
             search_->setText(key->text().toLower());

@@ -22,15 +22,15 @@ class TThemeDBGrid;
 // What tells the main window's two list panels apart.
 struct ListPanelLook
 {
-    QString name;           // the panel's object name: "pVK"
-    QString caption;        // the heading beside the search box: "Videokazetták"
-    QString searchName;     // "Edit1"
+    QString name;       // the panel's object name: "pVK"
+    QString caption;    // the heading beside the search box: "Videokazetták"
+    QString searchName; // "Edit1"
     QString searchDescription;
-    QString gridName;       // "DBGrid1"
-    QStringList columns;    // the fields the grid shows
-    QString memoCaption;    // "Megjegyzés (kazettához)  "
-    QString memoName;       // "DBMemo2"
-    int sortColumn = 0;     // the column marked at start
+    QString gridName;    // "DBGrid1"
+    QStringList columns; // the fields the grid shows
+    QString memoCaption; // "Megjegyzés (kazettához)  "
+    QString memoName;    // "DBMemo2"
+    int sortColumn = 0;  // the column marked at start
     // Columns from `firstSharedColumn` on share (panel width - widthOffset).
     int firstSharedColumn = 0;
     QList<double> shares;
@@ -58,8 +58,8 @@ public:
     // Widths of the shared columns for the panel's current width.
     void resizeColumns();
 
-    std::function<void()> onEdit;      // double click on a row
-    std::function<void()> afterSort;   // the order changed or was refused
+    std::function<void()> onEdit;    // double click on a row
+    std::function<void()> afterSort; // the order changed or was refused
     QMenu* popupMenu = nullptr;
 
 protected:
@@ -80,4 +80,5 @@ private:
 };
 
 // A bold heading of the panels: a caption on the right, the search box (if any) on the left.
-QWidget* CreateHeading(const QString& caption, int height, int fontPixels, QLineEdit* search, QWidget* parent);
+QWidget* CreateHeading(const QString& caption, int height, int fontPixels, QLineEdit* search,
+                       QWidget* parent);

@@ -31,7 +31,8 @@ QProgressBar* NewExportProgressBar(QWidget* parent)
 
 void BrowseForSaveFile(QLineEdit* edit, const QString& filter, const QString& defaultSuffix)
 {
-    const QString chosen = AskSaveFileName({QString(), edit->text(), filter, defaultSuffix}, edit->window());
+    const QString chosen =
+        AskSaveFileName({QString(), edit->text(), filter, defaultSuffix}, edit->window());
     if (!chosen.isEmpty())
         edit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -7,7 +7,10 @@
 
 TFieldLabel::TFieldLabel(QWidget* parent) : QLabel(parent) {}
 
-int TFieldLabel::firstBaseline() const { return fontMetrics().ascent() + AccentOverflow(font()); }
+int TFieldLabel::firstBaseline() const
+{
+    return fontMetrics().ascent() + AccentOverflow(font());
+}
 
 int TFieldLabel::lineHeight() const
 {
@@ -39,7 +42,10 @@ QSize TFieldLabel::sizeHint() const
     return {wordWrap() ? std::min(width, 200) : width, heightForWidth(wordWrap() ? 200 : width)};
 }
 
-QSize TFieldLabel::minimumSizeHint() const { return {wordWrap() ? 20 : sizeHint().width(), lineHeight()}; }
+QSize TFieldLabel::minimumSizeHint() const
+{
+    return {wordWrap() ? 20 : sizeHint().width(), lineHeight()};
+}
 
 int TFieldLabel::heightForWidth(int width) const
 {

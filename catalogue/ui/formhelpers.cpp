@@ -24,8 +24,8 @@ void focusNext(QWidget* from)
         return;
     QWidget* w = from->nextInFocusChain();
     while (w && w != from) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && w->window() == from->window()
-            && !w->focusProxy()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            w->window() == from->window() && !w->focusProxy()) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -37,7 +37,8 @@ class DialogBehaviour : public QObject
 {
 public:
     DialogBehaviour(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus)
-        : QObject(dialog), dialog_(dialog), section_(section), sizeable_(sizeable), enterMovesFocus_(enterMovesFocus)
+        : QObject(dialog), dialog_(dialog), section_(section), sizeable_(sizeable),
+          enterMovesFocus_(enterMovesFocus)
     {
         dialog->installEventFilter(this);
         QObject::connect(dialog, &QDialog::finished, this, [this] { store(); });
@@ -94,7 +95,8 @@ private:
     void store()
     {
         if (sizeable_)
-            SaveFormBounds(section_, dialog_->x(), dialog_->y(), dialog_->width(), dialog_->height());
+            SaveFormBounds(section_, dialog_->x(), dialog_->y(), dialog_->width(),
+                           dialog_->height());
         else
             SaveFormPos(section_, dialog_->x(), dialog_->y());
     }
@@ -137,7 +139,10 @@ void fillCombo(Query& qry, QComboBox* combo, const QString& sql, bool byName)
 
 } // namespace
 
-void LetEnterPress(QAbstractButton* button) { button->setProperty(EnterPressesProperty, true); }
+void LetEnterPress(QAbstractButton* button)
+{
+    button->setProperty(EnterPressesProperty, true);
+}
 
 void SetupDialog(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus)
 {
@@ -149,7 +154,10 @@ void ColourOnFocus(QWidget* control)
     control->installEventFilter(new FocusColourer(control));
 }
 
-void FillComboFromQuery(Query& qry, QComboBox* combo, const QString& sql) { fillCombo(qry, combo, sql, true); }
+void FillComboFromQuery(Query& qry, QComboBox* combo, const QString& sql)
+{
+    fillCombo(qry, combo, sql, true);
+}
 
 void FillComboFromQueryFirstColumn(Query& qry, QComboBox* combo, const QString& sql)
 {

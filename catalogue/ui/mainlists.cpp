@@ -4,9 +4,9 @@
 #include "common/graphics.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include <cmath>
 
@@ -22,7 +22,8 @@ bool QuickSearch(Table& table, const QString& text)
             return false;
         const Field& f = table.fieldByName(field);
         if (f.isText())
-            return table.locate(field, text, LocateOption::CaseInsensitive | LocateOption::PartialKey);
+            return table.locate(field, text,
+                                LocateOption::CaseInsensitive | LocateOption::PartialKey);
         return table.locate(field, text);
     } catch (...) {
         return false;
@@ -34,7 +35,8 @@ bool IsQuickSearchKey(const QString& typed)
     if (typed.size() != 1)
         return false;
     const QChar c = typed.at(0).toLower();
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+        (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
         return true;
     return QStringLiteral("áéíóöőúüű").contains(c);
 }
@@ -47,8 +49,9 @@ QList<int> ShareWidths(int panelWidth, int offset, const QList<double>& shares)
     return widths;
 }
 
-std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, int position, bool sortColumn,
-                                             const QVariant& kolcsonadva, const QColor& buttonFace)
+std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, int position,
+                                             bool sortColumn, const QVariant& kolcsonadva,
+                                             const QColor& buttonFace)
 {
     if (selected || sortColumn)
         return std::nullopt;
@@ -59,7 +62,8 @@ std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, 
     return std::nullopt;
 }
 
-std::optional<QColor> RecordingCellBackground(bool selected, const QVariant& felvetel, bool sortColumn)
+std::optional<QColor> RecordingCellBackground(bool selected, const QVariant& felvetel,
+                                              bool sortColumn)
 {
     if (selected || sortColumn || felvetel.isNull())
         return std::nullopt;

@@ -32,20 +32,31 @@ inline constexpr int RecordingWidthOffset = 33;
 
 // The splitter lets the cassette panel be only wider than this.
 inline constexpr int MinCassettePanelWidth = 400;
-inline bool SplitterAccepts(int cassettePanelWidth) { return cassettePanelWidth > MinCassettePanelWidth; }
+inline bool SplitterAccepts(int cassettePanelWidth)
+{
+    return cassettePanelWidth > MinCassettePanelWidth;
+}
 
 // The font-size actions move the size within 8 to 10.
-inline int FontSizeUp(int size) { return size < 10 ? size + 1 : size; }
-inline int FontSizeDown(int size) { return size > 8 ? size - 1 : size; }
+inline int FontSizeUp(int size)
+{
+    return size < 10 ? size + 1 : size;
+}
+inline int FontSizeDown(int size)
+{
+    return size > 8 ? size - 1 : size;
+}
 
 inline const QColor EvenRowColor{239, 250, 242};
 
 // The background a cassette cell gets besides the standard one, if any.
 // `position` counts the row in the current order from 1.
-std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, int position, bool sortColumn,
-                                             const QVariant& kolcsonadva, const QColor& buttonFace);
+std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, int position,
+                                             bool sortColumn, const QVariant& kolcsonadva,
+                                             const QColor& buttonFace);
 // Recording rows are shaded by their track number, not by position.
-std::optional<QColor> RecordingCellBackground(bool selected, const QVariant& felvetel, bool sortColumn);
+std::optional<QColor> RecordingCellBackground(bool selected, const QVariant& felvetel,
+                                              bool sortColumn);
 
 // One Up or Down key for each whole wheel step (120 units), sent to the
 // focused control, for every window of the program; small touchpad deltas add

@@ -39,4 +39,7 @@ bool OpenDocument(const QString& target)
     return openWithDesktop(target);
 }
 
-void SetDocumentOpener(DocumentOpener o) { opener() = std::move(o); }
+void SetDocumentOpener(DocumentOpener o)
+{
+    opener() = std::move(o);
+}

@@ -7,12 +7,14 @@
 
 TBeallRecord TBeall;
 
-void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings, WindowBounds& bounds)
+void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings,
+                  WindowBounds& bounds)
 {
     const IniFile ini(iniFile);
     settings.DataDir = ini.readString(QStringLiteral("Database"), QStringLiteral("Path"),
                                       appDataDir + QStringLiteral("/Data"));
-    settings.FullScreenStart = ini.readBool(QStringLiteral("Screen"), QStringLiteral("FullScreen"), false);
+    settings.FullScreenStart =
+        ini.readBool(QStringLiteral("Screen"), QStringLiteral("FullScreen"), false);
     settings.HtmlDir = ini.readString(QStringLiteral("Export"), QStringLiteral("Html"),
                                       appDataDir + QStringLiteral("/Html"));
     settings.FontSize = ini.readInteger(QStringLiteral("Font"), QStringLiteral("Size"), 9);

@@ -24,8 +24,10 @@ struct WindowBounds
 
 // Reads the entries in the order they are written: [Database] Path,
 // [Screen] FullScreen, [Export] Html, [Font] Size, [Screen] Left, Top, Width, Height.
-void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings, WindowBounds& bounds);
-void WriteSettings(const QString& iniFile, const TBeallRecord& settings, const WindowBounds& bounds);
+void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings,
+                  WindowBounds& bounds);
+void WriteSettings(const QString& iniFile, const TBeallRecord& settings,
+                   const WindowBounds& bounds);
 
 // A data folder that is empty or does not exist is replaced by the home's "Data".
 void CheckDataDir(TBeallRecord& settings, const QString& appDataDir);

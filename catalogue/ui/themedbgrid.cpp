@@ -423,8 +423,9 @@ void TThemeDBGrid::drawCellText(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect area = option.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(area, int(alignment) | Qt::TextSingleLine,
-                      FitCellText(text, QFontMetrics(option.font, painter->device()), area.width()));
+    painter->drawText(
+        area, int(alignment) | Qt::TextSingleLine,
+        FitCellText(text, QFontMetrics(option.font, painter->device()), area.width()));
     painter->restore();
 }
 
@@ -487,7 +488,8 @@ void LinkToDataSet(TThemeDBGrid* grid, DataSet* ds)
     });
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, ds,
                      [grid, ds](const QModelIndex& current) {
-                         if (current.isValid() && ds->isActive() && ds->state() == DataSet::State::Browse &&
+                         if (current.isValid() && ds->isActive() &&
+                             ds->state() == DataSet::State::Browse &&
                              current.row() != ds->currentRow())
                              RunGuarded(grid->window(), [&] { ds->moveTo(current.row()); });
                      });

@@ -129,7 +129,8 @@ void TestPaths::programFilesBesideOrInstalled()
     QCOMPARE(FindProgramFile(bin, QStringLiteral("Help/index.htm")),
              tmp.filePath(QStringLiteral("share/zelmo/Help/index.htm")));
     touch(bin + QStringLiteral("/Help/index.htm"));
-    QCOMPARE(FindProgramFile(bin, QStringLiteral("Help/index.htm")), bin + QStringLiteral("/Help/index.htm"));
+    QCOMPARE(FindProgramFile(bin, QStringLiteral("Help/index.htm")),
+             bin + QStringLiteral("/Help/index.htm"));
     QCOMPARE(FindProgramFile(bin, QStringLiteral("nincs.txt")), QString());
 }
 

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList sections{QStringLiteral("Zelmo"), QStringLiteral("Beállítások")};
     QStringList keys{QStringLiteral("Mappa"), QStringLiteral("Ablak")};
     const QString text = QString::fromLatin1(bytes.left(64));
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\\[\\]=\\r\\n]")),
-                                          Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         text.split(QRegularExpression(QStringLiteral("[\\[\\]=\\r\\n]")), Qt::SkipEmptyParts)) {
         if (sections.size() < 4)
             sections << part.trimmed();
         else if (keys.size() < 4)

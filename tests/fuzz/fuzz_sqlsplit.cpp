@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (IsEmptySqlText(text))
         fuzz::check(statements.isEmpty());
-    // A piece that ends in a semicolon is one SQLite calls complete.
-    for (const QString& s : statements)
-        if (s.endsWith(QLatin1Char(';')))
-            fuzz::check(sqlite3_complete(s.toUtf8().constData()) != 0);
+    // Every piece but the last ended where SQLite calls the statement complete;
+    // the last is what remains (an unclosed quote may swallow its semicolons).
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i)
+        fuzz::check(sqlite3_complete(statements.at(i).toUtf8().constData()) != 0);
     return 0;
 }

@@ -59,8 +59,7 @@ void tables(const QDir& out)
     const int header = le16(good, 2);
     save(out.filePath(QStringLiteral("damaged_blokk_onmagara.DB")),
          poked(good, header, QByteArray("\x01\x00", 2)));
-    save(out.filePath(QStringLiteral("damaged_sorszam_0.DB")),
-         poked(good, 6, QByteArray(4, '\0')));
+    save(out.filePath(QStringLiteral("damaged_sorszam_0.DB")), poked(good, 6, QByteArray(4, '\0')));
     save(out.filePath(QStringLiteral("damaged_sorszam_tobb.DB")),
          poked(good, 6, QByteArray("\x28\0\0\0", 4)));
 
@@ -145,8 +144,8 @@ void blobs(const QDir& out)
         QFile::remove(QStringLiteral("memo.MB"));
         {
             const int type = c.value.typeId() == QMetaType::QByteArray ? Blob : Memo;
-            TableWriter t(path, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("m"), type, c.length}},
-                          1);
+            TableWriter t(
+                path, {{QStringLiteral("sor"), Long, 4}, {QStringLiteral("m"), type, c.length}}, 1);
             t.append({1, c.value});
         }
         const QByteArray db = readAll(path);

@@ -16,7 +16,8 @@ QString writeThreeBlocks(const QString& folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("sok.DB"));
     paradox::TableWriter t(
-        path, {{QStringLiteral("sor"), paradox::Long, 4}, {QStringLiteral("cim"), paradox::Alpha, 10}},
+        path,
+        {{QStringLiteral("sor"), paradox::Long, 4}, {QStringLiteral("cim"), paradox::Alpha, 10}},
         1);
     for (int i = 1; i <= 300; ++i)
         t.append({i, QStringLiteral("Cím %1").arg(i)});
@@ -24,8 +25,7 @@ QString writeThreeBlocks(const QString& folder)
 }
 
 // The message of the ZelmoError that `run` throws; empty when it throws none.
-template <typename F>
-QString errorOf(F run)
+template <typename F> QString errorOf(F run)
 {
     try {
         run();
@@ -108,8 +108,7 @@ void TestParadoxReader::recordsOfSeveralBlocksInAnyOrder()
         QCOMPARE(reader.record(i).at(0), QVariant(i + 1));
     // Back to the start, across a block's end both ways, and skipping a block.
     for (int i : {0, 299, 144, 145, 144, 1, 290, 146})
-        QCOMPARE(reader.record(i),
-                 QVariantList({i + 1, QStringLiteral("Cím %1").arg(i + 1)}));
+        QCOMPARE(reader.record(i), QVariantList({i + 1, QStringLiteral("Cím %1").arg(i + 1)}));
     QVERIFY(errorOf([&] { reader.record(300); }).contains(QStringLiteral("301. sor")));
 }
 
@@ -129,11 +128,14 @@ void TestParadoxReader::damagedTableIsRefused_data()
     QTest::newRow("the last block pointing to the first")
         << 0x1800 << QByteArray::fromHex("0100") << "körbeér a(z) 1. blokknál";
     QTest::newRow("no records by the header")
-        << 0x06 << QByteArray::fromHex("00000000") << "a fejléc szerint 0 sor van benne, a blokkokban 300";
+        << 0x06 << QByteArray::fromHex("00000000")
+        << "a fejléc szerint 0 sor van benne, a blokkokban 300";
     QTest::newRow("more records by the header")
-        << 0x06 << QByteArray::fromHex("90010000") << "a fejléc szerint 400 sor van benne, a blokkokban 300";
+        << 0x06 << QByteArray::fromHex("90010000")
+        << "a fejléc szerint 400 sor van benne, a blokkokban 300";
     QTest::newRow("no blocks by the header")
-        << 0x0E << QByteArray::fromHex("0000") << "a fejléc szerint 300 sor van benne, a blokkokban 0";
+        << 0x0E << QByteArray::fromHex("0000")
+        << "a fejléc szerint 300 sor van benne, a blokkokban 0";
     QTest::newRow("a block holding more than fits")
         << 0x804 << QByteArray::fromHex("ff7f") << "a(z) 1. blokk sorainak száma hibás";
     QTest::newRow("a block size that is no number of records")
@@ -180,7 +182,8 @@ void TestParadoxReader::memoBlockCutShortIsRefused()
     const QString path = QDir(tmp.path()).filePath(QStringLiteral("memo.DB"));
     {
         paradox::TableWriter t(
-            path, {{QStringLiteral("sor"), paradox::Long, 4}, {QStringLiteral("m"), paradox::Memo, 11}},
+            path,
+            {{QStringLiteral("sor"), paradox::Long, 4}, {QStringLiteral("m"), paradox::Memo, 11}},
             1);
         t.append({1, QString(300, QLatin1Char('x'))}); // a small memo: a slot of a shared block
     }

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 class TestUpdWindow : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "browserfixture.h"
 
-#include "tests/support/modaldriver.h"
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/table.h"
@@ -10,6 +9,7 @@
 #include "common/application.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "tests/support/modaldriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -41,7 +41,10 @@ private Q_SLOTS:
 
 private:
     Tfrm_Bongeszo* openBrowser();
-    QString currentTitle(Tfrm_Bongeszo* b) { return b->Qry->value(QStringLiteral("cim")).toString(); }
+    QString currentTitle(Tfrm_Bongeszo* b)
+    {
+        return b->Qry->value(QStringLiteral("cim")).toString();
+    }
 
     QTemporaryDir* tmp_ = nullptr;
     Tfrm_Main* main_ = nullptr;
@@ -56,7 +59,8 @@ void TestBongeszo::init()
         boxes_ << r;
         return QMessageBox::Ok;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
     {
         Database db;
@@ -96,7 +100,8 @@ void TestBongeszo::opensUnfilteredByCassette()
     QCOMPARE(b->windowTitle(), QStringLiteral("Böngésző"));
     QCOMPARE(b->DBGrid1->model()->rowCount(), 4);
     QCOMPARE(b->DBGrid1->model()->columnCount(), 9);
-    QCOMPARE(b->DBGrid1->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("rendezte"));
+    QCOMPARE(b->DBGrid1->model()->headerData(8, Qt::Horizontal).toString(),
+             QStringLiteral("rendezte"));
     QCOMPARE(b->DBGrid1->columnColor(0), b->palette().color(QPalette::Button));
     QCOMPARE(b->Qry->currentRow(), 0);
     QStringList entries;
@@ -108,8 +113,8 @@ void TestBongeszo::opensUnfilteredByCassette()
     QStringList tools;
     for (QAction* a : b->ToolBar1->actions())
         tools << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(tools, (QStringList{"Megvan!", "-", "Nyomtat", "Nyom.kép", "-", "Excelbe...", "Excelbe (XLSX)...",
-                                 "Html export", "-", "Bezár"}));
+    QCOMPARE(tools, (QStringList{"Megvan!", "-", "Nyomtat", "Nyom.kép", "-", "Excelbe...",
+                                 "Excelbe (XLSX)...", "Html export", "-", "Bezár"}));
     QCOMPARE(b->PopupMenu1->actions().size(), tools.size());
     QVERIFY(b->aNyomtat->isEnabled());
     b->close();
@@ -197,10 +202,14 @@ void TestBongeszo::goesToTheRecording_data()
     QTest::addColumn<int>("cassette");
     QTest::addColumn<QVariant>("track");
 
-    QTest::newRow("Enter in the search box") << "2" << "enter" << 2 << QVariant(1);
-    QTest::newRow("Enter in the grid") << "2" << "grid enter" << 2 << QVariant(1);
-    QTest::newRow("double click") << "2" << "double click" << 2 << QVariant(1);
-    QTest::newRow("empty cassette") << "3" << "enter" << 3 << QVariant();
+    QTest::newRow("Enter in the search box") << "2"
+                                             << "enter" << 2 << QVariant(1);
+    QTest::newRow("Enter in the grid") << "2"
+                                       << "grid enter" << 2 << QVariant(1);
+    QTest::newRow("double click") << "2"
+                                  << "double click" << 2 << QVariant(1);
+    QTest::newRow("empty cassette") << "3"
+                                    << "enter" << 3 << QVariant();
 }
 
 void TestBongeszo::goesToTheRecording()

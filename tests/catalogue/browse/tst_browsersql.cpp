@@ -36,7 +36,10 @@ void TestBrowserSql::initTestCase()
     FillBrowserFixture(db_);
 }
 
-void TestBrowserSql::cleanupTestCase() { db_.close(); }
+void TestBrowserSql::cleanupTestCase()
+{
+    db_.close();
+}
 
 QStringList TestBrowserSql::rowsOf(const BrowserFilters& f, const QString& sort)
 {
@@ -44,8 +47,9 @@ QStringList TestBrowserSql::rowsOf(const BrowserFilters& f, const QString& sort)
     OpenBrowserQuery(q, f, sort);
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r)
-        out << QStringLiteral("%1/%2").arg(q.valueAt(r, q.indexOf(QStringLiteral("vk"))).toString(),
-                                          q.valueAt(r, q.indexOf(QStringLiteral("felvetel"))).toString());
+        out << QStringLiteral("%1/%2").arg(
+            q.valueAt(r, q.indexOf(QStringLiteral("vk"))).toString(),
+            q.valueAt(r, q.indexOf(QStringLiteral("felvetel"))).toString());
     return out;
 }
 
@@ -59,25 +63,29 @@ void TestBrowserSql::sqlText()
     QCOMPARE(lines.size(), 12);
     QCOMPARE(lines.at(5), QStringLiteral("FROM vk"));
     // The names travel as parameters, not inside the SQL text.
-    QCOMPARE(lines.at(10),
-             QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (UPPER(felvetel.szereplok) LIKE :szereplo)"));
+    QCOMPARE(
+        lines.at(10),
+        QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (UPPER(felvetel.szereplok) LIKE :szereplo)"));
     QCOMPARE(lines.at(11), QStringLiteral("ORDER BY cim;"));
     QCOMPARE(built.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
     QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("%KOVÁCS%"));
 
     // No filter: no WHERE line; the cassette number is named by its table.
-    const QStringList plain = BuildBrowserSql({}, QStringLiteral("vk")).sql.split(QLatin1Char('\n'));
+    const QStringList plain =
+        BuildBrowserSql({}, QStringLiteral("vk")).sql.split(QLatin1Char('\n'));
     QCOMPARE(plain.size(), 11);
     QCOMPARE(plain.last(), QStringLiteral("ORDER BY vk.vk;"));
     QVERIFY(BuildBrowserSql({}, QStringLiteral("vk")).params.isEmpty());
 
     // An order that a recording index serves reads the recordings in that order.
-    const QStringList indexed = BuildBrowserSql(f, QStringLiteral("cim")).sql.split(QLatin1Char('\n'));
+    const QStringList indexed =
+        BuildBrowserSql(f, QStringLiteral("cim")).sql.split(QLatin1Char('\n'));
     QCOMPARE(indexed.at(5), QStringLiteral("FROM felvetel"));
     QVERIFY(!indexed.contains(QStringLiteral("UNION ALL"))); // a genre excludes empty cassettes
     QCOMPARE(indexed.last(), QStringLiteral("ORDER BY cim;"));
     QVERIFY(BuildBrowserSql({}, QStringLiteral("cim")).sql.contains(QStringLiteral("UNION ALL")));
-    QVERIFY(BuildBrowserSql({}, QStringLiteral("mufaj_nev")).sql.contains(QStringLiteral("FROM vk\n")));
+    QVERIFY(
+        BuildBrowserSql({}, QStringLiteral("mufaj_nev")).sql.contains(QStringLiteral("FROM vk\n")));
 }
 
 void TestBrowserSql::bothShapesGiveTheSameRows_data()
@@ -90,11 +98,26 @@ void TestBrowserSql::bothShapesGiveTheSameRows_data()
     for (const char* sort : {"cim", "felvetel", "szamlalo_tol", "szamlalo_ig"}) {
         const QString s = QString::fromLatin1(sort);
         const QByteArray name(sort);
-        QTest::newRow(name + " unfiltered") << s << "" << "" << "" << "";
-        QTest::newRow(name + " type") << s << "" << "VHS" << "" << "";
-        QTest::newRow(name + " genre") << s << "Dráma" << "" << "" << "";
-        QTest::newRow(name + " type and performer") << s << "" << "VHS" << "nagy" << "";
-        QTest::newRow(name + " director") << s << "" << "" << "" << "fábri";
+        QTest::newRow(name + " unfiltered") << s << ""
+                                            << ""
+                                            << ""
+                                            << "";
+        QTest::newRow(name + " type") << s << ""
+                                      << "VHS"
+                                      << ""
+                                      << "";
+        QTest::newRow(name + " genre") << s << "Dráma"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow(name + " type and performer") << s << ""
+                                                    << "VHS"
+                                                    << "nagy"
+                                                    << "";
+        QTest::newRow(name + " director") << s << ""
+                                          << ""
+                                          << ""
+                                          << "fábri";
     }
 }
 
@@ -153,16 +176,56 @@ void TestBrowserSql::rows_data()
     QTest::addColumn<QStringList>("expected");
 
     // A cassette without recordings gives one row with empty recording fields.
-    QTest::newRow("no filter") << "" << "" << "" << "" << "vk" << QStringList{"1/1", "1/2", "2/1", "3/"};
-    QTest::newRow("by title") << "" << "" << "" << "" << "cim" << QStringList{"3/", "1/2", "1/1", "2/1"};
-    QTest::newRow("genre drops empty cassettes") << "Dráma" << "" << "" << "" << "vk" << QStringList{"1/1", "2/1"};
-    QTest::newRow("type keeps them") << "" << "VHS" << "" << "" << "vk" << QStringList{"1/1", "1/2", "3/"};
-    QTest::newRow("performer, any case") << "" << "" << "kovács" << "" << "vk" << QStringList{"1/1"};
-    QTest::newRow("performer with apostrophe") << "" << "" << "O'Neil" << "" << "vk" << QStringList{"2/1"};
-    QTest::newRow("director part") << "" << "" << "" << "fábri" << "vk" << QStringList{"1/1", "2/1"};
-    QTest::newRow("genre and performer") << "Dráma" << "" << "nagy" << "" << "vk" << QStringList{"1/1"};
-    QTest::newRow("nothing matches") << "Vígjáték" << "S-VHS" << "" << "" << "vk" << QStringList{};
-    QTest::newRow("quote in a name is no SQL") << "x') OR (1=1" << "" << "" << "" << "vk" << QStringList{};
+    QTest::newRow("no filter") << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "vk" << QStringList{"1/1", "1/2", "2/1", "3/"};
+    QTest::newRow("by title") << ""
+                              << ""
+                              << ""
+                              << ""
+                              << "cim" << QStringList{"3/", "1/2", "1/1", "2/1"};
+    QTest::newRow("genre drops empty cassettes") << "Dráma"
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "vk" << QStringList{"1/1", "2/1"};
+    QTest::newRow("type keeps them") << ""
+                                     << "VHS"
+                                     << ""
+                                     << ""
+                                     << "vk" << QStringList{"1/1", "1/2", "3/"};
+    QTest::newRow("performer, any case") << ""
+                                         << ""
+                                         << "kovács"
+                                         << ""
+                                         << "vk" << QStringList{"1/1"};
+    QTest::newRow("performer with apostrophe") << ""
+                                               << ""
+                                               << "O'Neil"
+                                               << ""
+                                               << "vk" << QStringList{"2/1"};
+    QTest::newRow("director part") << ""
+                                   << ""
+                                   << ""
+                                   << "fábri"
+                                   << "vk" << QStringList{"1/1", "2/1"};
+    QTest::newRow("genre and performer") << "Dráma"
+                                         << ""
+                                         << "nagy"
+                                         << ""
+                                         << "vk" << QStringList{"1/1"};
+    QTest::newRow("nothing matches") << "Vígjáték"
+                                     << "S-VHS"
+                                     << ""
+                                     << ""
+                                     << "vk" << QStringList{};
+    QTest::newRow("quote in a name is no SQL") << "x') OR (1=1"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "vk" << QStringList{};
 }
 
 void TestBrowserSql::rows()
@@ -200,18 +263,30 @@ void TestBrowserSql::search_data()
     QTest::addColumn<int>("row"); // -1: nothing found
 
     // By title in the alphabet's order: (null), abc, Ábel, Zebra.
-    QTest::newRow("prefix ignoring case") << "cim" << "AB" << 1;
-    QTest::newRow("accented prefix") << "cim" << "áb" << 2;
-    QTest::newRow("whole value") << "cim" << "ábel" << 2;
-    QTest::newRow("last") << "cim" << "z" << 3;
-    QTest::newRow("no title") << "cim" << "q" << -1;
-    QTest::newRow("number") << "vk" << "2" << 2;
-    QTest::newRow("number with zeros") << "vk" << "00003" << 3;
-    QTest::newRow("not a number") << "vk" << "x" << -1;
-    QTest::newRow("missing number") << "vk" << "7" << -1;
-    QTest::newRow("time as shown") << "szamlalo_tol" << "01:00" << 3;
-    QTest::newRow("not a time") << "szamlalo_tol" << "1:7x" << -1;
-    QTest::newRow("empty text") << "cim" << "" << -1;
+    QTest::newRow("prefix ignoring case") << "cim"
+                                          << "AB" << 1;
+    QTest::newRow("accented prefix") << "cim"
+                                     << "áb" << 2;
+    QTest::newRow("whole value") << "cim"
+                                 << "ábel" << 2;
+    QTest::newRow("last") << "cim"
+                          << "z" << 3;
+    QTest::newRow("no title") << "cim"
+                              << "q" << -1;
+    QTest::newRow("number") << "vk"
+                            << "2" << 2;
+    QTest::newRow("number with zeros") << "vk"
+                                       << "00003" << 3;
+    QTest::newRow("not a number") << "vk"
+                                  << "x" << -1;
+    QTest::newRow("missing number") << "vk"
+                                    << "7" << -1;
+    QTest::newRow("time as shown") << "szamlalo_tol"
+                                   << "01:00" << 3;
+    QTest::newRow("not a time") << "szamlalo_tol"
+                                << "1:7x" << -1;
+    QTest::newRow("empty text") << "cim"
+                                << "" << -1;
 }
 
 void TestBrowserSql::search()

@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <QtTest>
+#include <sqlite3.h>
 
 class TestOperations : public QObject
 {
@@ -53,7 +53,8 @@ int TestOperations::count(const QString& sql)
 void TestOperations::nextCassetteNumberIgnoresListOrder()
 {
     QCOMPARE(catalogue::NextCassetteNumber(*db_), 1);
-    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz) VALUES (12,'00012',60), (3,'00003',300)"));
+    db_->exec(QStringLiteral(
+        "INSERT INTO vk (vk, azonosito, hossz) VALUES (12,'00012',60), (3,'00003',300)"));
     Table vk(*db_, QStringLiteral("vk"));
     vk.setOrderBy(QStringLiteral("hossz"));
     vk.open();
@@ -65,8 +66,9 @@ void TestOperations::nextTrack()
 {
     QCOMPARE(catalogue::NextTrack(*db_, 1).track, 1);
     QCOMPARE(catalogue::NextTrack(*db_, 1).start, QTime(0, 0));
-    db_->exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, szamlalo_ig) VALUES "
-                             "(1,3,'a','01:30:00'), (1,1,'z','00:20:00'), (1,2,'m',NULL), (2,7,'x','02:00:00')"));
+    db_->exec(QStringLiteral(
+        "INSERT INTO felvetel (vk, felvetel, cim, szamlalo_ig) VALUES "
+        "(1,3,'a','01:30:00'), (1,1,'z','00:20:00'), (1,2,'m',NULL), (2,7,'x','02:00:00')"));
     const auto next = catalogue::NextTrack(*db_, 1);
     QCOMPARE(next.track, 4);
     QCOMPARE(next.start, QTime(1, 30));
@@ -101,7 +103,8 @@ void TestOperations::findOrAddName()
 void TestOperations::lengthSum()
 {
     QCOMPARE(catalogue::RecordingLengthSum(*db_, 1), 0);
-    db_->exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, hossz) VALUES (1,1,60), (1,2,45), (1,3,NULL)"));
+    db_->exec(QStringLiteral(
+        "INSERT INTO felvetel (vk, felvetel, hossz) VALUES (1,1,60), (1,2,45), (1,3,NULL)"));
     QCOMPARE(catalogue::RecordingLengthSum(*db_, 1), 105);
 }
 
@@ -114,7 +117,8 @@ void TestOperations::deleteCassetteIsAllOrNothing()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM felvetel")), 1);
 
     // A failure in the second step leaves the recordings too.
-    db_->exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON vk BEGIN SELECT RAISE(ABORT, 'zárolva'); END"));
+    db_->exec(QStringLiteral(
+        "CREATE TRIGGER no_delete BEFORE DELETE ON vk BEGIN SELECT RAISE(ABORT, 'zárolva'); END"));
     QVERIFY_THROWS_EXCEPTION(DbError, catalogue::DeleteCassette(*db_, 2));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM felvetel WHERE vk=2")), 1);
 }
@@ -130,8 +134,9 @@ void TestOperations::deleteRecordingRenumbersInTrackOrder()
     f.open();
     catalogue::DeleteRecording(*db_, 1, 3);
     QCOMPARE(f.recordCount(), 4);
-    Query q(*db_, QStringLiteral("SELECT group_concat(felvetel || cim, ' ') FROM "
-                                 "(SELECT felvetel, cim FROM felvetel WHERE vk=1 ORDER BY felvetel)"));
+    Query q(*db_,
+            QStringLiteral("SELECT group_concat(felvetel || cim, ' ') FROM "
+                           "(SELECT felvetel, cim FROM felvetel WHERE vk=1 ORDER BY felvetel)"));
     q.open();
     QCOMPARE(q.value(0).toString(), QStringLiteral("1d 2c 3a 4e"));
     QCOMPARE(count(QStringLiteral("SELECT felvetel FROM felvetel WHERE vk=2")), 3);

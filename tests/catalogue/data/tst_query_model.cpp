@@ -40,7 +40,8 @@ void TestQueryModel::init()
     db_->exec(QStringLiteral(
         "INSERT INTO tipus (nev) VALUES ('VHS');"
         "INSERT INTO mufaj (nev) VALUES ('Dráma'), (NULL);"
-        "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus, kolcsonadva) VALUES (1,'00001',180,180,1,'N'),"
+        "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus, kolcsonadva) VALUES "
+        "(1,'00001',180,180,1,'N'),"
         " (2,'00002',240,240,1,'N');"
         "INSERT INTO felvetel (vk, felvetel, cim, hossz, mufaj, szereplok, rendezte) VALUES"
         " (1,1,'Egy',60,1,'Kovács Béla, Nagy Éva','O''Neil'), (1,2,'Kettő',45,2,NULL,NULL);"));
@@ -54,8 +55,9 @@ void TestQueryModel::cleanup()
 
 void TestQueryModel::namedParameters()
 {
-    Query q(*db_, QStringLiteral("SELECT\n  felvetel.vk,\n  SUM(felvetel.hossz) AS osszhossz\nFROM felvetel\n"
-                                 "WHERE vk=:pvk\nGROUP BY vk;"));
+    Query q(*db_, QStringLiteral(
+                      "SELECT\n  felvetel.vk,\n  SUM(felvetel.hossz) AS osszhossz\nFROM felvetel\n"
+                      "WHERE vk=:pvk\nGROUP BY vk;"));
     q.setParam(QStringLiteral("PVK"), 1);
     q.open();
     QCOMPARE(q.value(QStringLiteral("osszhossz")).toInt(), 105);
@@ -65,8 +67,9 @@ void TestQueryModel::namedParameters()
 
 void TestQueryModel::sumOfNoRowsIsNull()
 {
-    Query q(*db_, QStringLiteral("SELECT felvetel.vk, SUM(felvetel.hossz) AS osszhossz FROM felvetel "
-                                 "WHERE vk=:pvk GROUP BY vk;"));
+    Query q(*db_,
+            QStringLiteral("SELECT felvetel.vk, SUM(felvetel.hossz) AS osszhossz FROM felvetel "
+                           "WHERE vk=:pvk GROUP BY vk;"));
     q.setParam(QStringLiteral("pvk"), 2);
     q.open();
     QVERIFY(q.isEmpty());
@@ -77,21 +80,25 @@ void TestQueryModel::quotedStatementsRunAsTheyStand_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("rows");
-    QTest::newRow("genre list") << "SELECT az,nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 2;" << 1;
-    QTest::newRow("director list") << "SELECT DISTINCT rendezte FROM felvetel WHERE rendezte IS NOT NULL ORDER BY 1;"
-                                   << 1;
-    QTest::newRow("browser join") << "SELECT vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,"
-                                     "felvetel.szamlalo_ig,\n felvetel.cim,felvetel.hossz AS felvhossz,"
-                                     "felvetel.datum,vk.hossz,\n vk.szabad,mufaj.nev AS mufaj_nev,tipus.nev AS "
-                                     "tipus_nev,\n minoseg.nev AS minoseg_nev,felvetel.rendezte,felvetel.szereplok,"
-                                     "\n vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes\nFROM vk\n"
-                                     " LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk)\n LEFT OUTER JOIN tipus ON "
-                                     "(vk.tipus=tipus.az)\n LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)\n"
-                                     " LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)\nWHERE "
-                                     "(UPPER(felvetel.szereplok) LIKE '%KOVÁCS%')\nORDER BY 1;"
-                                  << 1;
+    QTest::newRow("genre list") << "SELECT az,nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 2;"
+                                << 1;
+    QTest::newRow("director list")
+        << "SELECT DISTINCT rendezte FROM felvetel WHERE rendezte IS NOT NULL ORDER BY 1;" << 1;
+    QTest::newRow("browser join")
+        << "SELECT vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,"
+           "felvetel.szamlalo_ig,\n felvetel.cim,felvetel.hossz AS felvhossz,"
+           "felvetel.datum,vk.hossz,\n vk.szabad,mufaj.nev AS mufaj_nev,tipus.nev AS "
+           "tipus_nev,\n minoseg.nev AS minoseg_nev,felvetel.rendezte,felvetel.szereplok,"
+           "\n vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes\nFROM vk\n"
+           " LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk)\n LEFT OUTER JOIN tipus ON "
+           "(vk.tipus=tipus.az)\n LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)\n"
+           " LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)\nWHERE "
+           "(UPPER(felvetel.szereplok) LIKE '%KOVÁCS%')\nORDER BY 1;"
+        << 1;
     QTest::newRow("empty cassette joins as one row")
-        << "SELECT vk.vk, felvetel.cim FROM vk LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk) WHERE vk.vk=2;" << 1;
+        << "SELECT vk.vk, felvetel.cim FROM vk LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk) "
+           "WHERE vk.vk=2;"
+        << 1;
 }
 
 void TestQueryModel::quotedStatementsRunAsTheyStand()
@@ -121,7 +128,8 @@ void TestQueryModel::errorsAreClear()
         ins.execSql();
         QFAIL("must fail");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Kulcs megsértése")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Kulcs megsértése")),
+                 qPrintable(e.message()));
     }
 }
 
@@ -185,8 +193,9 @@ void TestQueryModel::modelFollowsTheTable()
 
 void TestQueryModel::modelOverQueryFetchesMore()
 {
-    db_->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                             "INSERT INTO szereplo (nev) SELECT 'Szereplő ' || i FROM n"));
+    db_->exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                       "INSERT INTO szereplo (nev) SELECT 'Szereplő ' || i FROM n"));
     Query q(*db_, QStringLiteral("SELECT az, nev FROM szereplo ORDER BY az"));
     q.open();
     DataSetModel model(&q);
@@ -200,8 +209,9 @@ void TestQueryModel::modelOverQueryFetchesMore()
 
 void TestQueryModel::rowsReadElsewhereReachTheModel()
 {
-    db_->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                             "INSERT INTO szereplo (nev) SELECT 'Szereplő ' || i FROM n"));
+    db_->exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                       "INSERT INTO szereplo (nev) SELECT 'Szereplő ' || i FROM n"));
     Query q(*db_, QStringLiteral("SELECT az, nev FROM szereplo ORDER BY az"));
     q.open();
     DataSetModel model(&q);
@@ -217,7 +227,10 @@ void TestQueryModel::rowsReadElsewhereReachTheModel()
 
 void TestQueryModel::fieldOrderAndLooksSurviveReopening()
 {
-    Query q(*db_, QStringLiteral("SELECT cim, felvetel, vk, upper(cim) AS nagy, datum FROM felvetel ORDER BY felvetel"));
+    Query q(
+        *db_,
+        QStringLiteral(
+            "SELECT cim, felvetel, vk, upper(cim) AS nagy, datum FROM felvetel ORDER BY felvetel"));
     q.setFieldOrder({QStringLiteral("vk"), QStringLiteral("felvetel")});
     q.setFieldLook(QStringLiteral("felvetel"), QStringLiteral("track"), QStringLiteral("00"));
     for (int round = 0; round < 2; ++round) {
@@ -241,13 +254,20 @@ void TestQueryModel::storedDatesAndTimesRead_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QVariant>("read");
-    QTest::newRow("date") << "datum" << "2026-01-05" << QVariant(QDate(2026, 1, 5));
-    QTest::newRow("date with time") << "datum" << "2026-01-05 10:00" << QVariant(QDate(2026, 1, 5));
-    QTest::newRow("no such day") << "datum" << "2026-02-30" << QVariant(QStringLiteral("2026-02-30"));
-    QTest::newRow("not a date") << "datum" << "tegnap" << QVariant(QStringLiteral("tegnap"));
-    QTest::newRow("time") << "szamlalo_tol" << "01:02:03" << QVariant(QTime(1, 2, 3));
-    QTest::newRow("time with ms") << "szamlalo_tol" << "01:02:03.500" << QVariant(QTime(1, 2, 3, 500));
-    QTest::newRow("no such time") << "szamlalo_tol" << "25:00:00" << QVariant(QStringLiteral("25:00:00"));
+    QTest::newRow("date") << "datum"
+                          << "2026-01-05" << QVariant(QDate(2026, 1, 5));
+    QTest::newRow("date with time") << "datum"
+                                    << "2026-01-05 10:00" << QVariant(QDate(2026, 1, 5));
+    QTest::newRow("no such day") << "datum"
+                                 << "2026-02-30" << QVariant(QStringLiteral("2026-02-30"));
+    QTest::newRow("not a date") << "datum"
+                                << "tegnap" << QVariant(QStringLiteral("tegnap"));
+    QTest::newRow("time") << "szamlalo_tol"
+                          << "01:02:03" << QVariant(QTime(1, 2, 3));
+    QTest::newRow("time with ms") << "szamlalo_tol"
+                                  << "01:02:03.500" << QVariant(QTime(1, 2, 3, 500));
+    QTest::newRow("no such time") << "szamlalo_tol"
+                                  << "25:00:00" << QVariant(QStringLiteral("25:00:00"));
 }
 
 void TestQueryModel::storedDatesAndTimesRead()

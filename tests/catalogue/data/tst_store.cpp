@@ -46,9 +46,10 @@ void TestStore::freshFolderGetsFullStructure()
     QStringList decl;
     for (const ColumnInfo& c : vk.columns)
         decl << c.name + QLatin1Char(' ') + c.declType;
-    QCOMPARE(decl, QStringList({"vk INTEGER", "azonosito CHAR(10)", "hossz INTEGER", "szabad INTEGER",
-                                "megjegyzes CHAR(255)", "tipus INTEGER", "kolcsonadva CHAR(1)", "dat_kolcs DATE",
-                                "kinek CHAR(50)", "tipus_nev CHAR(25)"}));
+    QCOMPARE(decl,
+             QStringList({"vk INTEGER", "azonosito CHAR(10)", "hossz INTEGER", "szabad INTEGER",
+                          "megjegyzes CHAR(255)", "tipus INTEGER", "kolcsonadva CHAR(1)",
+                          "dat_kolcs DATE", "kinek CHAR(50)", "tipus_nev CHAR(25)"}));
 
     const TableStructure f = db.structure(QStringLiteral("felvetel"));
     QCOMPARE(f.primaryKey, QStringList({"vk", "felvetel"}));
@@ -57,8 +58,9 @@ void TestStore::freshFolderGetsFullStructure()
         if (!i.name.startsWith(QLatin1String("sqlite_")))
             idx << i.name + QLatin1Char(':') + i.columns.join(QLatin1Char(','));
     idx.sort();
-    QCOMPARE(idx, QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum", "felvetel_idx_felvetel:felvetel",
-                               "felvetel_idx_hossz:hossz", "felvetel_idx_szamlalo_ig:szamlalo_ig",
+    QCOMPARE(idx, QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum",
+                               "felvetel_idx_felvetel:felvetel", "felvetel_idx_hossz:hossz",
+                               "felvetel_idx_szamlalo_ig:szamlalo_ig",
                                "felvetel_idx_szamlalo_tol:szamlalo_tol"}));
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"}) {
         const TableStructure s = db.structure(QLatin1String(m));
@@ -275,8 +277,10 @@ void TestStore::folderLockRules_data()
     using M = FolderLock::Mode;
     QTest::newRow("a second catalogue is refused")
         << int(M::Catalogue) << int(M::Catalogue) << false << "másik Zelmo";
-    QTest::newRow("a reader beside the catalogue") << int(M::Catalogue) << int(M::Shared) << true << "";
-    QTest::newRow("the catalogue beside a reader") << int(M::Shared) << int(M::Catalogue) << true << "";
+    QTest::newRow("a reader beside the catalogue")
+        << int(M::Catalogue) << int(M::Shared) << true << "";
+    QTest::newRow("the catalogue beside a reader")
+        << int(M::Shared) << int(M::Catalogue) << true << "";
     QTest::newRow("maintenance while the catalogue runs")
         << int(M::Catalogue) << int(M::Exclusive) << false << "Zelmo";
     QTest::newRow("the catalogue while maintenance runs")
@@ -330,12 +334,14 @@ void TestStore::hungarianOrder()
     QVERIFY(hungarian::compare(QStringLiteral("cukor"), QStringLiteral("csiga")) < 0);
 
     // Every word beginning with a letter sorts below the bound a prefix search uses.
-    const QStringList words{"Csoda", "cukor", "Dzsungel", "Ödön", "őz", "Ostor", "Óra", "Üst", "Űr", "uborka",
-                            "Gyula", "Nyúl", "Szél", "Tyúk", "Ábel", "9 és fél", "Zsuzsa"};
+    const QStringList words{"Csoda", "cukor", "Dzsungel", "Ödön",     "őz",    "Ostor",
+                            "Óra",   "Üst",   "Űr",       "uborka",   "Gyula", "Nyúl",
+                            "Szél",  "Tyúk",  "Ábel",     "9 és fél", "Zsuzsa"};
     for (const QString& w : words) {
         const QString bound = hungarian::prefixUpperBound(w.left(1));
         if (!bound.isEmpty())
-            QVERIFY2(hungarian::compare(w, bound) < 0, qPrintable(w + QStringLiteral(" < ") + bound));
+            QVERIFY2(hungarian::compare(w, bound) < 0,
+                     qPrintable(w + QStringLiteral(" < ") + bound));
         QVERIFY(hungarian::compare(w, w.left(1)) >= 0);
     }
     QCOMPARE(hungarian::prefixUpperBound(QStringLiteral("ó")), QStringLiteral("ö"));
@@ -347,9 +353,12 @@ void TestStore::unicodeUpperLowerLike_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("upper folds accents") << "SELECT upper('Kovács Őrs')" << QVariant(QStringLiteral("KOVÁCS ŐRS"));
-    QTest::newRow("lower folds accents") << "SELECT lower('ÁRVÍZTŰRŐ')" << QVariant(QStringLiteral("árvíztűrő"));
-    QTest::newRow("like ignores case of accents") << "SELECT 'Kovács Béla' LIKE '%KOVÁCS%'" << QVariant(1);
+    QTest::newRow("upper folds accents")
+        << "SELECT upper('Kovács Őrs')" << QVariant(QStringLiteral("KOVÁCS ŐRS"));
+    QTest::newRow("lower folds accents")
+        << "SELECT lower('ÁRVÍZTŰRŐ')" << QVariant(QStringLiteral("árvíztűrő"));
+    QTest::newRow("like ignores case of accents")
+        << "SELECT 'Kovács Béla' LIKE '%KOVÁCS%'" << QVariant(1);
     QTest::newRow("like underscore") << "SELECT 'Éva' LIKE '_va'" << QVariant(1);
     QTest::newRow("like no match") << "SELECT 'Nagy Éva' LIKE '%kovács%'" << QVariant(0);
     QTest::newRow("like escape") << "SELECT '100%' LIKE '100!%' ESCAPE '!'" << QVariant(1);
@@ -379,7 +388,8 @@ void TestStore::transactionRollsBackAsOne()
         db.exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel) VALUES (1, 1)"));
         // leaving the scope without commit
     }
-    Query q(db, QStringLiteral("SELECT (SELECT count(*) FROM vk) + (SELECT count(*) FROM felvetel)"));
+    Query q(db,
+            QStringLiteral("SELECT (SELECT count(*) FROM vk) + (SELECT count(*) FROM felvetel)"));
     q.open();
     QCOMPARE(q.value(0).toInt(), 0);
     {

@@ -52,7 +52,8 @@ void TestTable::init()
         "INSERT INTO vk VALUES (3,'00003',120,120,NULL,1,'N',NULL,NULL,'vhs');"
         "INSERT INTO vk VALUES (10,'00010',300,300,NULL,1,NULL,NULL,NULL,'Betamax');"
         "INSERT INTO vk VALUES (12,'00012',60,NULL,NULL,1,'N',NULL,NULL,NULL);"
-        "INSERT INTO felvetel VALUES (1,1,'Álom',60,1,1,'Kovács Béla',NULL,'2026-01-02','00:00:00','00:59:00',NULL);"
+        "INSERT INTO felvetel VALUES (1,1,'Álom',60,1,1,'Kovács "
+        "Béla',NULL,'2026-01-02','00:00:00','00:59:00',NULL);"
         "INSERT INTO felvetel VALUES (1,2,'alma',45,2,9,NULL,NULL,NULL,'00:59:00','01:44:00',NULL);"
         "INSERT INTO felvetel VALUES (2,1,'Béka',30,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL);"));
 }
@@ -70,18 +71,20 @@ void TestTable::fieldsInPresentationOrder()
     QStringList names;
     for (const Field& f : vk.fields())
         names << f.name;
-    QCOMPARE(names, QStringList({"vk", "azonosito", "hossz", "szabad", "megjegyzes", "tipus", "kolcsonadva",
-                                 "dat_kolcs", "kinek", "osszesen", "tipus_nev"}));
+    QCOMPARE(names, QStringList({"vk", "azonosito", "hossz", "szabad", "megjegyzes", "tipus",
+                                 "kolcsonadva", "dat_kolcs", "kinek", "osszesen", "tipus_nev"}));
     QCOMPARE(vk.fieldByName(QStringLiteral("azonosito")).size, 10);
-    QCOMPARE(vk.fieldByName(QStringLiteral("kolcsonadva")).displayLabel, QStringLiteral("kölcsön?"));
+    QCOMPARE(vk.fieldByName(QStringLiteral("kolcsonadva")).displayLabel,
+             QStringLiteral("kölcsön?"));
 
     Table f(*db_, QStringLiteral("felvetel"));
     f.open();
     names.clear();
     for (const Field& fl : f.fields())
         names << fl.name;
-    QCOMPARE(names, QStringList({"vk", "felvetel", "cim", "hossz", "minoseg", "minoseg_nev", "mufaj", "mufaj_nev",
-                                 "szereplok", "rendezte", "datum", "szamlalo_tol", "szamlalo_ig", "megjegyzes"}));
+    QCOMPARE(names, QStringList({"vk", "felvetel", "cim", "hossz", "minoseg", "minoseg_nev",
+                                 "mufaj", "mufaj_nev", "szereplok", "rendezte", "datum",
+                                 "szamlalo_tol", "szamlalo_ig", "megjegyzes"}));
     QCOMPARE(f.fieldByName(QStringLiteral("szamlalo_tol")).kind, FieldKind::Time);
 }
 
@@ -149,31 +152,53 @@ void TestTable::locate_data()
 
     const int ci = int(LocateOption::CaseInsensitive);
     const int prefix = ci | int(LocateOption::PartialKey);
-    QTest::newRow("number exact") << "vk" << "vk" << QVariant(10) << 0 << 10;
-    QTest::newRow("number typed as text") << "vk" << "vk" << QVariant(QStringLiteral("12")) << prefix << 12;
-    QTest::newRow("number missing") << "vk" << "vk" << QVariant(11) << 0 << 0;
-    QTest::newRow("text that is no number") << "vk" << "vk" << QVariant(QStringLiteral("x")) << prefix << 0;
-    QTest::newRow("azonosito needs leading zeros") << "azonosito" << "azonosito" << QVariant(QStringLiteral("12"))
-                                                  << prefix << 0;
-    QTest::newRow("azonosito leading part") << "azonosito" << "azonosito" << QVariant(QStringLiteral("0001"))
-                                            << prefix << 10;
-    QTest::newRow("prefix ignoring case") << "tipus_nev" << "tipus_nev" << QVariant(QStringLiteral("vhs")) << prefix
-                                          << 1;
-    QTest::newRow("prefix of a field the list is not sorted by") << "vk" << "kinek" << QVariant(QStringLiteral("k")) << prefix
-                                                    << 2;
-    QTest::newRow("prefix in order") << "tipus_nev" << "tipus_nev" << QVariant(QStringLiteral("s-")) << prefix << 2;
-    QTest::newRow("exact case-sensitive") << "vk" << "tipus_nev" << QVariant(QStringLiteral("vhs")) << 0 << 3;
-    QTest::newRow("exact ignoring case") << "vk" << "tipus_nev" << QVariant(QStringLiteral("VHS")) << ci << 1;
-    QTest::newRow("exact is whole value") << "vk" << "tipus_nev" << QVariant(QStringLiteral("VH")) << ci << 0;
-    QTest::newRow("accent matters") << "vk" << "kinek" << QVariant(QStringLiteral("kovacs")) << prefix << 0;
-    QTest::newRow("accented prefix ignoring case") << "vk" << "kinek" << QVariant(QStringLiteral("ková")) << prefix
-                                                   << 2;
-    QTest::newRow("date") << "vk" << "dat_kolcs" << QVariant(QDate(2026, 3, 1)) << 0 << 2;
-    QTest::newRow("date typed as shown") << "vk" << "dat_kolcs" << QVariant(QStringLiteral("2026.03.01"))
-                                         << prefix << 2;
-    QTest::newRow("impossible date") << "vk" << "dat_kolcs" << QVariant(QStringLiteral("2026.02.30")) << prefix
-                                     << 0;
-    QTest::newRow("derived field") << "vk" << "osszesen" << QVariant(QStringLiteral("105")) << 0 << 1;
+    QTest::newRow("number exact") << "vk"
+                                  << "vk" << QVariant(10) << 0 << 10;
+    QTest::newRow("number typed as text") << "vk"
+                                          << "vk" << QVariant(QStringLiteral("12")) << prefix << 12;
+    QTest::newRow("number missing") << "vk"
+                                    << "vk" << QVariant(11) << 0 << 0;
+    QTest::newRow("text that is no number") << "vk"
+                                            << "vk" << QVariant(QStringLiteral("x")) << prefix << 0;
+    QTest::newRow("azonosito needs leading zeros")
+        << "azonosito"
+        << "azonosito" << QVariant(QStringLiteral("12")) << prefix << 0;
+    QTest::newRow("azonosito leading part")
+        << "azonosito"
+        << "azonosito" << QVariant(QStringLiteral("0001")) << prefix << 10;
+    QTest::newRow("prefix ignoring case")
+        << "tipus_nev"
+        << "tipus_nev" << QVariant(QStringLiteral("vhs")) << prefix << 1;
+    QTest::newRow("prefix of a field the list is not sorted by")
+        << "vk"
+        << "kinek" << QVariant(QStringLiteral("k")) << prefix << 2;
+    QTest::newRow("prefix in order")
+        << "tipus_nev"
+        << "tipus_nev" << QVariant(QStringLiteral("s-")) << prefix << 2;
+    QTest::newRow("exact case-sensitive")
+        << "vk"
+        << "tipus_nev" << QVariant(QStringLiteral("vhs")) << 0 << 3;
+    QTest::newRow("exact ignoring case")
+        << "vk"
+        << "tipus_nev" << QVariant(QStringLiteral("VHS")) << ci << 1;
+    QTest::newRow("exact is whole value")
+        << "vk"
+        << "tipus_nev" << QVariant(QStringLiteral("VH")) << ci << 0;
+    QTest::newRow("accent matters") << "vk"
+                                    << "kinek" << QVariant(QStringLiteral("kovacs")) << prefix << 0;
+    QTest::newRow("accented prefix ignoring case")
+        << "vk"
+        << "kinek" << QVariant(QStringLiteral("ková")) << prefix << 2;
+    QTest::newRow("date") << "vk"
+                          << "dat_kolcs" << QVariant(QDate(2026, 3, 1)) << 0 << 2;
+    QTest::newRow("date typed as shown")
+        << "vk"
+        << "dat_kolcs" << QVariant(QStringLiteral("2026.03.01")) << prefix << 2;
+    QTest::newRow("impossible date")
+        << "vk"
+        << "dat_kolcs" << QVariant(QStringLiteral("2026.02.30")) << prefix << 0;
+    QTest::newRow("derived field") << "vk"
+                                   << "osszesen" << QVariant(QStringLiteral("105")) << 0 << 1;
 }
 
 void TestTable::locate()
@@ -322,7 +347,8 @@ void TestTable::alphaIsCutToItsSize()
     tipus.insert();
     tipus.setValue(QStringLiteral("nev"), QStringLiteral("Árvíztűrő tükörfúrógép nagyon hosszú"));
     tipus.post();
-    QCOMPARE(tipus.value(QStringLiteral("nev")).toString(), QStringLiteral("Árvíztűrő tükörfúrógép na"));
+    QCOMPARE(tipus.value(QStringLiteral("nev")).toString(),
+             QStringLiteral("Árvíztűrő tükörfúrógép na"));
     QCOMPARE(tipus.value(QStringLiteral("nev")).toString().size(), 25);
 }
 
@@ -351,16 +377,18 @@ void TestTable::lookupAndCalculatedFields()
     vk.last(); // szabad is empty: counts as 0
     QCOMPARE(vk.value(QStringLiteral("osszesen")).toInt(), 60);
 
-    db_->exec(QStringLiteral("INSERT INTO programok (programok, ingyenes, leiras) VALUES (1, 'I', '%1'), "
-                             "(2, 'N', ' %2 c'), (3, NULL, NULL)")
-                  .arg(QString(67, QLatin1Char('a')), QString(66, QLatin1Char('b'))));
+    db_->exec(
+        QStringLiteral("INSERT INTO programok (programok, ingyenes, leiras) VALUES (1, 'I', '%1'), "
+                       "(2, 'N', ' %2 c'), (3, NULL, NULL)")
+            .arg(QString(67, QLatin1Char('a')), QString(66, QLatin1Char('b'))));
     Table p(*db_, QStringLiteral("programok"));
     p.open();
     QCOMPARE(p.value(QStringLiteral("ingyenesstr")).toString(), QStringLiteral("igen"));
     QCOMPARE(p.value(QStringLiteral("rovid")).toString(), QString(67, QLatin1Char('a')));
     p.next();
     QCOMPARE(p.value(QStringLiteral("ingyenesstr")).toString(), QStringLiteral("nem"));
-    QCOMPARE(p.value(QStringLiteral("rovid")).toString(), QString(66, QLatin1Char('b')) + QStringLiteral("..."));
+    QCOMPARE(p.value(QStringLiteral("rovid")).toString(),
+             QString(66, QLatin1Char('b')) + QStringLiteral("..."));
     p.next();
     QCOMPARE(p.value(QStringLiteral("ingyenesstr")).toString(), QStringLiteral("nem"));
     QCOMPARE(p.value(QStringLiteral("rovid")).toString(), QString());
@@ -371,12 +399,24 @@ void TestTable::displayFormats_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cassette number") << "vk" << "vk" << "00001";
-    QTest::newRow("track number") << "felvetel" << "felvetel" << "01";
-    QTest::newRow("date") << "felvetel" << "datum" << "2026.01.02";
-    QTest::newRow("counter position") << "felvetel" << "szamlalo_ig" << "00:59";
-    QTest::newRow("plain text") << "felvetel" << "cim" << "Álom";
-    QTest::newRow("null") << "felvetel" << "rendezte" << "";
+    QTest::newRow("cassette number") << "vk"
+                                     << "vk"
+                                     << "00001";
+    QTest::newRow("track number") << "felvetel"
+                                  << "felvetel"
+                                  << "01";
+    QTest::newRow("date") << "felvetel"
+                          << "datum"
+                          << "2026.01.02";
+    QTest::newRow("counter position") << "felvetel"
+                                      << "szamlalo_ig"
+                                      << "00:59";
+    QTest::newRow("plain text") << "felvetel"
+                                << "cim"
+                                << "Álom";
+    QTest::newRow("null") << "felvetel"
+                          << "rendezte"
+                          << "";
 }
 
 void TestTable::displayFormats()

@@ -258,9 +258,9 @@ void TestFelvetel::keyboardPath_data()
         << "Dal|45|<null>||<null>|<null>";
     // "VHS" is completed to the listed "VHS HQ", as the list offers it.
     QTest::newRow("every field by Enter, OK by Enter")
-        << QStringList{"Őszi Ének", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "90", "<Enter>",
-                       "VHS", "<Enter>", "Dráma", "<Enter>", "Ábel Úr", "<Enter>", "Éva, Ödön",
-                       "<Enter>", "<Enter>", "<Enter>"}
+        << QStringList{"Őszi Ének", "<Enter>",   "<Enter>", "<Enter>", "<Enter>", "90",
+                       "<Enter>",   "VHS",       "<Enter>", "Dráma",   "<Enter>", "Ábel Úr",
+                       "<Enter>",   "Éva, Ödön", "<Enter>", "<Enter>", "<Enter>"}
         << "Őszi Ének|90|VHS HQ|Dráma|Ábel Úr|Éva, Ödön";
 }
 

@@ -1,6 +1,6 @@
-#include "catalogue/ui/formhelpers.h"
 #include "catalogue/editors/frm_inpstr.h"
 #include "catalogue/editors/masterdata.h"
+#include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/settings.h"
 #include "common/formpos.h"
 #include "common/paths.h"

@@ -30,10 +30,10 @@ class TestServer : public QTcpServer
 public:
     enum class Mode
     {
-        Serve,      // 200 with the body
-        Cut,        // announces the body, sends half of it, closes
-        Redirect,   // 302 to another host
-        NotFound,   // 404
+        Serve,    // 200 with the body
+        Cut,      // announces the body, sends half of it, closes
+        Redirect, // 302 to another host
+        NotFound, // 404
     };
     Mode mode = Mode::Serve;
     QByteArray body;
@@ -74,7 +74,8 @@ private:
             sent = body.left(body.size() / 2);
             break;
         case Mode::Redirect:
-            head = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2:" + QByteArray::number(serverPort()) +
+            head = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2:" +
+                   QByteArray::number(serverPort()) +
                    "/programok/programok.zip\r\nContent-Length: 0\r\n";
             sent.clear();
             break;
@@ -99,10 +100,12 @@ QByteArray zipOf(const QList<QPair<QString, QByteArray>>& entries)
     QList<QByteArray> keep;
     for (const auto& [name, data] : entries) {
         keep << (data.isNull() ? QByteArray("/etc") : data);
-        zip_source_t* src = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        zip_source_t* src =
+            zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
         const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
         if (data.isNull())
-            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (0120777u << 16));
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             (0120777u << 16));
     }
     zip_close(z);
     QFile f(path);
@@ -135,10 +138,10 @@ QList<QPair<QString, QByteArray>> programTableFiles()
                       1);
         const QVariant null;
         t.append({1, QStringLiteral("Árvíztűrő"), QStringLiteral("http://example.hu/a"),
-                  QStringLiteral("http://example.hu/a.zip"), QStringLiteral("Nyilvántartás"), QStringLiteral("I"),
-                  QString(67, QChar(u'ő')), fixture::jpeg(false)});
-        t.append({2, QStringLiteral("Betű"), null, null, QStringLiteral("Egyéb"), QStringLiteral("N"),
-                  QString(68, QChar(u'x')), null});
+                  QStringLiteral("http://example.hu/a.zip"), QStringLiteral("Nyilvántartás"),
+                  QStringLiteral("I"), QString(67, QChar(u'ő')), fixture::jpeg(false)});
+        t.append({2, QStringLiteral("Betű"), null, null, QStringLiteral("Egyéb"),
+                  QStringLiteral("N"), QString(68, QChar(u'x')), null});
         t.append({3, QStringLiteral("Cica"), null, null, null, QStringLiteral("I"), null, null});
     }
     QList<QPair<QString, QByteArray>> files{{QStringLiteral("programok.DB"), fileBytes(db)}};
@@ -171,10 +174,12 @@ private:
 void TestProgramok::init()
 {
     tmp_ = new QTemporaryDir;
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     db_ = new Database;
     db_->open(AppDataDir + QStringLiteral("/Data"));
-    db_->exec(QStringLiteral("INSERT INTO programok (programok, programok_nev) VALUES (9, 'Régi')"));
+    db_->exec(
+        QStringLiteral("INSERT INTO programok (programok, programok_nev) VALUES (9, 'Régi')"));
     boxes_.clear();
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         boxes_.append({r.caption, r.text});
@@ -212,22 +217,27 @@ void TestProgramok::refresh_data()
     const QStringList old{QStringLiteral("Régi")};
     const QByteArray good = zipOf(programTableFiles());
     using M = TestServer::Mode;
-    QTest::newRow("a good archive") << int(M::Serve) << good << true << done
-                                    << QStringList{"Árvíztűrő", "Betű", "Cica"};
+    QTest::newRow("a good archive")
+        << int(M::Serve) << good << true << done << QStringList{"Árvíztűrő", "Betű", "Cica"};
     QTest::newRow("no server") << int(M::Serve) << good << false << download << old;
-    QTest::newRow("the server stops mid-transfer") << int(M::Cut) << good << true << download << old;
+    QTest::newRow("the server stops mid-transfer")
+        << int(M::Cut) << good << true << download << old;
     QTest::newRow("not found") << int(M::NotFound) << QByteArray() << true << download << old;
-    QTest::newRow("a redirect to another host") << int(M::Redirect) << QByteArray() << true << download << old;
-    QTest::newRow("not a ZIP") << int(M::Serve) << QByteArray("<html>hiba</html>") << true << unpack << old;
+    QTest::newRow("a redirect to another host")
+        << int(M::Redirect) << QByteArray() << true << download << old;
+    QTest::newRow("not a ZIP") << int(M::Serve) << QByteArray("<html>hiba</html>") << true << unpack
+                               << old;
     QList<QPair<QString, QByteArray>> escaping = programTableFiles();
     escaping.append({QStringLiteral("../../x"), QByteArray("kívül")});
-    QTest::newRow("an entry leaving the folder") << int(M::Serve) << zipOf(escaping) << true << unpack << old;
+    QTest::newRow("an entry leaving the folder")
+        << int(M::Serve) << zipOf(escaping) << true << unpack << old;
     QList<QPair<QString, QByteArray>> linked = programTableFiles();
     linked.append({QStringLiteral("programok.PX"), QByteArray()});
     QTest::newRow("a symbolic link") << int(M::Serve) << zipOf(linked) << true << unpack << old;
     QList<QPair<QString, QByteArray>> damaged = programTableFiles();
     damaged.first().second.truncate(100);
-    QTest::newRow("a damaged programok.DB") << int(M::Serve) << zipOf(damaged) << true << unpack << old;
+    QTest::newRow("a damaged programok.DB")
+        << int(M::Serve) << zipOf(damaged) << true << unpack << old;
 }
 
 void TestProgramok::refresh()
@@ -246,8 +256,10 @@ void TestProgramok::refresh()
     if (!serverUp)
         server.close();
     QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName).writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), address + "/");
-    const QMap<QString, QByteArray> dataBefore = fixture::checksums(AppDataDir + QStringLiteral("/Data"));
+    IniFile(IniFileName)
+        .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), address + "/");
+    const QMap<QString, QByteArray> dataBefore =
+        fixture::checksums(AppDataDir + QStringLiteral("/Data"));
 
     Tfrm_Programok window(*db_);
     window.FormCreate();
@@ -259,7 +271,8 @@ void TestProgramok::refresh()
     QCOMPARE(rows(), after);
     if (serverUp && mode == int(TestServer::Mode::Serve))
         QCOMPARE(server.paths, QStringList{QStringLiteral("/programok/programok.zip")});
-    // Nothing lands outside the temporary folder, and no file of the data folder but the store changes.
+    // Nothing lands outside the temporary folder, and no file of the data folder but the store
+    // changes.
     QVERIFY(!QFileInfo::exists(AppDataDir + QStringLiteral("/x")));
     QVERIFY(!QFileInfo::exists(tmp_->filePath(QStringLiteral("x"))));
     QMap<QString, QByteArray> dataAfter = fixture::checksums(AppDataDir + QStringLiteral("/Data"));
@@ -274,9 +287,10 @@ void TestProgramok::refresh()
 
 void TestProgramok::descriptionIsCutAfter67()
 {
-    db_->exec(QStringLiteral("INSERT INTO programok (programok, programok_nev, leiras, ingyenes) VALUES "
-                             "(1, 'a', '%1', 'I'), (2, 'b', '%2 ', 'N'), (3, 'c', NULL, NULL)")
-                  .arg(QString(67, QChar(u'ő')), QString(66, QChar(u'x')) + QStringLiteral(" yy")));
+    db_->exec(
+        QStringLiteral("INSERT INTO programok (programok, programok_nev, leiras, ingyenes) VALUES "
+                       "(1, 'a', '%1', 'I'), (2, 'b', '%2 ', 'N'), (3, 'c', NULL, NULL)")
+            .arg(QString(67, QChar(u'ő')), QString(66, QChar(u'x')) + QStringLiteral(" yy")));
     Table t(*db_, QStringLiteral("programok"));
     t.open();
     QVERIFY(t.locate(QStringLiteral("programok"), 1));
@@ -284,7 +298,8 @@ void TestProgramok::descriptionIsCutAfter67()
     QCOMPARE(t.value(QStringLiteral("ingyenesstr")).toString(), QStringLiteral("igen"));
     QVERIFY(t.locate(QStringLiteral("programok"), 2));
     // 68 and more: the first 67 trimmed, then the dots.
-    QCOMPARE(t.value(QStringLiteral("rovid")).toString(), QString(66, QChar(u'x')) + QStringLiteral("..."));
+    QCOMPARE(t.value(QStringLiteral("rovid")).toString(),
+             QString(66, QChar(u'x')) + QStringLiteral("..."));
     QCOMPARE(t.value(QStringLiteral("ingyenesstr")).toString(), QStringLiteral("nem"));
     QVERIFY(t.locate(QStringLiteral("programok"), 3));
     QCOMPARE(t.value(QStringLiteral("rovid")).toString(), QString());
@@ -309,7 +324,8 @@ void TestProgramok::windowShowsPicturesAndSorts()
     window.FormCreate();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.TblProgramok->value(QStringLiteral("programok_nev")).toString(), QStringLiteral("Árvíztűrő"));
+    QCOMPARE(window.TblProgramok->value(QStringLiteral("programok_nev")).toString(),
+             QStringLiteral("Árvíztűrő"));
     QVERIFY(!window.showsPlaceholder());
     QVERIFY(window.lblLink->text().contains(QStringLiteral("http://example.hu/a")));
     window.aMegnezem->trigger();
@@ -324,9 +340,11 @@ void TestProgramok::windowShowsPicturesAndSorts()
     Q_EMIT window.DBGrid1->titleClick(3);
     QCOMPARE(window.TblProgramok->orderBy(), QStringLiteral("ingyenes"));
     window.TblProgramok->first();
-    QCOMPARE(window.TblProgramok->value(QStringLiteral("ingyenes")).toString(), QStringLiteral("I"));
+    QCOMPARE(window.TblProgramok->value(QStringLiteral("ingyenes")).toString(),
+             QStringLiteral("I"));
     window.TblProgramok->last();
-    QCOMPARE(window.TblProgramok->value(QStringLiteral("ingyenes")).toString(), QStringLiteral("N"));
+    QCOMPARE(window.TblProgramok->value(QStringLiteral("ingyenes")).toString(),
+             QStringLiteral("N"));
     SetDocumentOpener({});
 }
 

@@ -54,7 +54,8 @@ void TestFrmMain::init()
         errors_ << r.text;
         return QMessageBox::Ok;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
 }
 
@@ -75,9 +76,12 @@ void TestFrmMain::fill()
     db.open(AppDataDir + QStringLiteral("/Data"));
     db.exec(QStringLiteral(
         "INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva, tipus_nev) VALUES"
-        " (1,'00001',180,75,'N','VHS'), (2,'00002',240,240,'N','Betamax'), (3,'00003',120,120,'I','VHS'),"
-        " (4,'00004',120,120,'N','S-VHS'), (5,'00005',60,60,'N','vhs'), (6,'00006',60,60,NULL,NULL);"
-        "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES (1,1,'Egy',60), (1,2,'Kettő',45), (1,3,'Három',10);"));
+        " (1,'00001',180,75,'N','VHS'), (2,'00002',240,240,'N','Betamax'), "
+        "(3,'00003',120,120,'I','VHS'),"
+        " (4,'00004',120,120,'N','S-VHS'), (5,'00005',60,60,'N','vhs'), "
+        "(6,'00006',60,60,NULL,NULL);"
+        "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES (1,1,'Egy',60), (1,2,'Kettő',45), "
+        "(1,3,'Három',10);"));
 }
 
 Tfrm_Main* TestFrmMain::open()
@@ -108,10 +112,12 @@ void TestFrmMain::actionsAndKeys()
 {
     QVERIFY(open());
     // A key given to two actions is held by the first in menu order only.
-    QCOMPARE(w_->action(QStringLiteral("aBongeszo"))->shortcut(), QKeySequence(QStringLiteral("F11")));
+    QCOMPARE(w_->action(QStringLiteral("aBongeszo"))->shortcut(),
+             QKeySequence(QStringLiteral("F11")));
     QVERIFY(w_->action(QStringLiteral("aBetuNovel"))->shortcut().isEmpty());
     QVERIFY(w_->action(QStringLiteral("aBetuNovel"))->text().endsWith(QStringLiteral("\tF11")));
-    QCOMPARE(w_->action(QStringLiteral("aNyomtatKep"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    QCOMPARE(w_->action(QStringLiteral("aNyomtatKep"))->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+K")));
     QVERIFY(w_->action(QStringLiteral("aKeszito"))->shortcut().isEmpty());
     // Both Enter keys open the settings.
     QCOMPARE(w_->action(QStringLiteral("aBeallit"))->shortcuts().size(), 2);
@@ -124,12 +130,13 @@ void TestFrmMain::actionsAndKeys()
     QStringList menus;
     for (QAction* a : w_->menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, QStringList({"Kazetták", "Felvételek", "Nézet", "Törzsadatok", "Nyomtatások", "Rendszer",
-                                 "Súgó"}));
+    QCOMPARE(menus, QStringList({"Kazetták", "Felvételek", "Nézet", "Törzsadatok", "Nyomtatások",
+                                 "Rendszer", "Súgó"}));
     QStringList popup;
     for (QAction* a : w_->PopupMenu2->actions())
         popup << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(popup, QStringList({"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat", "-", "aBongeszo"}));
+    QCOMPARE(popup, QStringList({"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat", "-",
+                                 "aBongeszo"}));
 }
 
 void TestFrmMain::titleClickSortsAndMarks()
@@ -200,10 +207,10 @@ void TestFrmMain::cellColours()
         return img.pixelColor(r.left() + 2, r.top() + 2);
     };
     const QColor face = w_->DBGrid1->palette().color(QPalette::Button);
-    QCOMPARE(colourAt(1, 2), EvenRowColor);                 // second row
-    QCOMPARE(colourAt(2, 2), LightenColor(face, 15));       // lent, odd row
-    QCOMPARE(colourAt(3, 3), EvenRowColor);                 // fourth row
-    QCOMPARE(colourAt(3, 1), face);                         // the sort column
+    QCOMPARE(colourAt(1, 2), EvenRowColor);                                      // second row
+    QCOMPARE(colourAt(2, 2), LightenColor(face, 15));                            // lent, odd row
+    QCOMPARE(colourAt(3, 3), EvenRowColor);                                      // fourth row
+    QCOMPARE(colourAt(3, 1), face);                                              // the sort column
     QCOMPARE(colourAt(0, 2), w_->DBGrid1->palette().color(QPalette::Highlight)); // selected
     QCOMPARE(colourAt(4, 2), w_->DBGrid1->palette().color(QPalette::Base));      // odd row
 }
@@ -214,11 +221,13 @@ void TestFrmMain::columnsFollowThePanels()
     QVERIFY(open());
     w_->resize(1100, 600);
     QTest::qWait(20);
-    const QList<int> cassette = ShareWidths(w_->pVK->width(), CassetteWidthOffset, CassetteColumnShares);
+    const QList<int> cassette =
+        ShareWidths(w_->pVK->width(), CassetteWidthOffset, CassetteColumnShares);
     for (int i = 0; i < cassette.size(); ++i)
         QCOMPARE(w_->DBGrid1->columnWidth(i + 1), cassette.at(i));
     QCOMPARE(w_->DBGrid1->columnWidth(0), 47);
-    const QList<int> recording = ShareWidths(w_->pFelvetel->width(), RecordingWidthOffset, RecordingColumnShares);
+    const QList<int> recording =
+        ShareWidths(w_->pFelvetel->width(), RecordingWidthOffset, RecordingColumnShares);
     for (int i = 0; i < recording.size(); ++i)
         QCOMPARE(w_->DBGrid2->columnWidth(i), recording.at(i));
 }
@@ -231,8 +240,8 @@ void TestFrmMain::splitterRefusesNarrowCassettePanel()
     const QPoint grip = handle->rect().center();
     const auto dragTo = [&](int x) {
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip), handle->mapToGlobal(QPointF(grip)) +
-                                                               QPointF(x - w_->pVK->width(), 0),
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip),
+                         handle->mapToGlobal(QPointF(grip)) + QPointF(x - w_->pVK->width(), 0),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip);

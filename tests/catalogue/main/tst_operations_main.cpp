@@ -7,8 +7,8 @@
 #include "common/paths.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,16 +52,17 @@ void TestOperationsMain::init()
         return r.buttons.testFlag(QMessageBox::Yes) ? answer_ : QMessageBox::Ok;
     });
     SetToday(QDate(2026, 12, 11));
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
-        db.exec(QStringLiteral(
-            "INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva) VALUES (1,'00001',180,180,'N'),"
-            " (2,'00002',240,240,'I'), (3,'00003',120,120,NULL);"
-            "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES"
-            " (1,1,'d',60), (1,2,'c',45), (1,4,'a',10), (1,5,'b',5);"));
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad, kolcsonadva) VALUES "
+                               "(1,'00001',180,180,'N'),"
+                               " (2,'00002',240,240,'I'), (3,'00003',120,120,NULL);"
+                               "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES"
+                               " (1,1,'d',60), (1,2,'c',45), (1,4,'a',10), (1,5,'b',5);"));
     }
     w_ = new Tfrm_Main;
     QVERIFY(w_->FormCreate());
@@ -122,8 +123,9 @@ void TestOperationsMain::deletingRenumbersWhateverTheOrder()
     trigger("aFelvTorol");
     QCOMPARE(boxes_.last().caption, QStringLiteral("Megerősítés"));
     QCOMPARE(boxes_.last().text, QStringLiteral("Valóban töröljem a felvételt?"));
-    Query q(w_->Db1, QStringLiteral("SELECT group_concat(felvetel || cim, ' ') FROM "
-                                    "(SELECT felvetel, cim FROM felvetel WHERE vk=1 ORDER BY felvetel)"));
+    Query q(w_->Db1,
+            QStringLiteral("SELECT group_concat(felvetel || cim, ' ') FROM "
+                           "(SELECT felvetel, cim FROM felvetel WHERE vk=1 ORDER BY felvetel)"));
     q.open();
     QCOMPARE(q.value(0).toString(), QStringLiteral("1d 2a 3b"));
     QCOMPARE(w_->TblFelvetel->recordCount(), 3);

@@ -44,7 +44,8 @@ void TestStartup::init()
         boxes_.append(r);
         return QMessageBox::Ok;
     });
-    RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("common")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
+                   tmp_->filePath(QStringLiteral("common")));
     TBeall = {};
 }
 
@@ -76,7 +77,8 @@ void TestStartup::freshStartCreatesStoreAndWritesSettings()
     QCOMPARE(ini.readString(QStringLiteral("Database"), QStringLiteral("Path"), QString()),
              AppDataDir + QStringLiteral("/Data"));
     QCOMPARE(ini.readInteger(QStringLiteral("Font"), QStringLiteral("Size"), 0), 9);
-    QCOMPARE(ini.readString(QStringLiteral("Screen"), QStringLiteral("FullScreen"), QString()), QStringLiteral("0"));
+    QCOMPARE(ini.readString(QStringLiteral("Screen"), QStringLiteral("FullScreen"), QString()),
+             QStringLiteral("0"));
     QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Width"), 0), 790);
 }
 
@@ -186,8 +188,9 @@ void TestStartup::listsFollowTheCurrentCassette()
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
-        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1,'00001'),(2,'00002'),(3,'00003');"
-                               "INSERT INTO felvetel (vk, felvetel, cim) VALUES (1,1,'a'),(2,1,'b'),(2,2,'c');"));
+        db.exec(QStringLiteral(
+            "INSERT INTO vk (vk, azonosito) VALUES (1,'00001'),(2,'00002'),(3,'00003');"
+            "INSERT INTO felvetel (vk, felvetel, cim) VALUES (1,1,'a'),(2,1,'b'),(2,2,'c');"));
     }
     Tfrm_Main w;
     QVERIFY(w.FormCreate());

@@ -2,8 +2,8 @@
 #include "catalogue/data/query.h"
 #include "catalogue/ui/exportcontrols.h"
 #include "catalogue/ui/formhelpers.h"
-#include "common/filedialogs.h"
 #include "catalogue/ui/settings.h"
+#include "common/filedialogs.h"
 #include "common/formpos.h"
 #include "common/paths.h"
 
@@ -43,7 +43,8 @@ void TestFormHelpers::fillersAppend()
 {
     Database db;
     db.open(tmp_.filePath(QStringLiteral("data")));
-    db.exec(QStringLiteral("DELETE FROM mufaj; INSERT INTO mufaj (nev) VALUES ('Vígjáték'), (NULL), ('Dráma');"));
+    db.exec(QStringLiteral(
+        "DELETE FROM mufaj; INSERT INTO mufaj (nev) VALUES ('Vígjáték'), (NULL), ('Dráma');"));
     Query qry(db);
     QComboBox combo;
     combo.addItem(QStringLiteral("<nincs szűrés>"));
@@ -52,7 +53,8 @@ void TestFormHelpers::fillersAppend()
     QCOMPARE(combo.itemText(0), QStringLiteral("<nincs szűrés>"));
     QCOMPARE(combo.itemText(1), QString()); // null listed as empty, first in order
     QCOMPARE(combo.itemText(2), QStringLiteral("Dráma"));
-    FillComboFromQueryFirstColumn(qry, &combo, QStringLiteral("SELECT nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 1;"));
+    FillComboFromQueryFirstColumn(
+        qry, &combo, QStringLiteral("SELECT nev FROM mufaj WHERE nev IS NOT NULL ORDER BY 1;"));
     QCOMPARE(combo.count(), 6); // twice: listed twice
     FillComboFromQuery(qry, &combo, QStringLiteral("SELECT az,nev FROM mufaj WHERE az < 0"));
     QCOMPARE(combo.count(), 6);
@@ -65,8 +67,10 @@ void TestFormHelpers::fillerErrorsReachTheCaller()
     db.open(tmp_.filePath(QStringLiteral("data")));
     Query qry(db);
     QComboBox combo;
-    QVERIFY_THROWS_EXCEPTION(DbError, FillComboFromQuery(qry, &combo, QStringLiteral("SELECT az FROM tipus")));
-    QVERIFY_THROWS_EXCEPTION(DbError, FillComboFromQuery(qry, &combo, QStringLiteral("SELECT nincs FROM tipus")));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, FillComboFromQuery(qry, &combo, QStringLiteral("SELECT az FROM tipus")));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, FillComboFromQuery(qry, &combo, QStringLiteral("SELECT nincs FROM tipus")));
 }
 
 void TestFormHelpers::enterMovesFocusButNotInMemos()

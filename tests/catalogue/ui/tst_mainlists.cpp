@@ -37,19 +37,25 @@ void TestMainLists::initTestCase()
     db_.open(tmp_.path());
     QString sql;
     for (int i = 1; i <= 15; ++i)
-        sql += QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, tipus_nev) VALUES (%1, '%2', %3, '%4');")
-                   .arg(i)
-                   .arg(i, 5, 10, QLatin1Char('0'))
-                   .arg(60 * (i % 4 + 1))
-                   .arg(i % 3 == 0 ? QStringLiteral("VHS-C") : (i % 3 == 1 ? QStringLiteral("Betamax")
-                                                                           : QStringLiteral("vhs")));
-    sql += QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, datum, szamlalo_tol) VALUES"
-                          " (1, 1, 'Zorro', '2026-02-01', '00:00:00'), (1, 2, 'Mátyás király', NULL, '01:00:00'),"
-                          " (1, 3, 'macskafogó', '2026-01-05', '02:00:00');");
+        sql +=
+            QStringLiteral(
+                "INSERT INTO vk (vk, azonosito, hossz, tipus_nev) VALUES (%1, '%2', %3, '%4');")
+                .arg(i)
+                .arg(i, 5, 10, QLatin1Char('0'))
+                .arg(60 * (i % 4 + 1))
+                .arg(i % 3 == 0 ? QStringLiteral("VHS-C")
+                                : (i % 3 == 1 ? QStringLiteral("Betamax") : QStringLiteral("vhs")));
+    sql += QStringLiteral(
+        "INSERT INTO felvetel (vk, felvetel, cim, datum, szamlalo_tol) VALUES"
+        " (1, 1, 'Zorro', '2026-02-01', '00:00:00'), (1, 2, 'Mátyás király', NULL, '01:00:00'),"
+        " (1, 3, 'macskafogó', '2026-01-05', '02:00:00');");
     db_.exec(sql);
 }
 
-void TestMainLists::cleanupTestCase() { db_.close(); }
+void TestMainLists::cleanupTestCase()
+{
+    db_.close();
+}
 
 void TestMainLists::quickSearch_data()
 {
@@ -57,21 +63,32 @@ void TestMainLists::quickSearch_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<QStringList>("typed"); // successive texts of the search field
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("expected"); // value of field at the end; invalid: stays on the first row
+    QTest::addColumn<QVariant>(
+        "expected"); // value of field at the end; invalid: stays on the first row
 
-    QTest::newRow("1 then 12 by number") << "vk" << "vk" << QStringList{"1", "12"} << "vk" << QVariant(12);
-    QTest::newRow("12 in the start order finds nothing") << "vk" << "azonosito" << QStringList{"12"} << "vk"
-                                                         << QVariant(1);
-    QTest::newRow("0001 in the start order") << "vk" << "azonosito" << QStringList{"0001"} << "vk" << QVariant(10);
-    QTest::newRow("vhs by type, any case") << "vk" << "tipus_nev" << QStringList{"v", "vh", "vhs"} << "vk"
-                                           << QVariant(2);
-    QTest::newRow("not a number stays") << "vk" << "hossz" << QStringList{"x"} << "vk" << QVariant();
-    QTest::newRow("m by title") << "felvetel" << "cim" << QStringList{"m"} << "felvetel" << QVariant(3);
-    QTest::newRow("accented prefix") << "felvetel" << "cim" << QStringList{"má"} << "felvetel" << QVariant(2);
-    QTest::newRow("date as shown") << "felvetel" << "datum" << QStringList{"2026.01.05"} << "felvetel"
-                                   << QVariant(3);
-    QTest::newRow("counter position") << "felvetel" << "szamlalo_tol" << QStringList{"01:00"} << "felvetel"
-                                      << QVariant(2);
+    QTest::newRow("1 then 12 by number") << "vk"
+                                         << "vk" << QStringList{"1", "12"} << "vk" << QVariant(12);
+    QTest::newRow("12 in the start order finds nothing")
+        << "vk"
+        << "azonosito" << QStringList{"12"} << "vk" << QVariant(1);
+    QTest::newRow("0001 in the start order")
+        << "vk"
+        << "azonosito" << QStringList{"0001"} << "vk" << QVariant(10);
+    QTest::newRow("vhs by type, any case")
+        << "vk"
+        << "tipus_nev" << QStringList{"v", "vh", "vhs"} << "vk" << QVariant(2);
+    QTest::newRow("not a number stays") << "vk"
+                                        << "hossz" << QStringList{"x"} << "vk" << QVariant();
+    QTest::newRow("m by title") << "felvetel"
+                                << "cim" << QStringList{"m"} << "felvetel" << QVariant(3);
+    QTest::newRow("accented prefix") << "felvetel"
+                                     << "cim" << QStringList{"má"} << "felvetel" << QVariant(2);
+    QTest::newRow("date as shown")
+        << "felvetel"
+        << "datum" << QStringList{"2026.01.05"} << "felvetel" << QVariant(3);
+    QTest::newRow("counter position")
+        << "felvetel"
+        << "szamlalo_tol" << QStringList{"01:00"} << "felvetel" << QVariant(2);
 }
 
 void TestMainLists::quickSearch()
@@ -125,7 +142,8 @@ void TestMainLists::shareWidthsRoundHalvesToEven_data()
     QTest::addColumn<QList<int>>("cassette");
     QTest::addColumn<QList<int>>("recording");
     // 400 - 87 = 313: 62.6, 62.6, 62.6, 125.2
-    QTest::newRow("design width") << 400 << QList<int>{63, 63, 63, 125} << QList<int>{26, 121, 51, 51, 51, 59};
+    QTest::newRow("design width") << 400 << QList<int>{63, 63, 63, 125}
+                                  << QList<int>{26, 121, 51, 51, 51, 59};
     QTest::newRow("narrow") << 100 << QList<int>{3, 3, 3, 5} << QList<int>{5, 22, 9, 9, 9, 11};
 }
 
@@ -147,17 +165,25 @@ void TestMainLists::cassetteBackgrounds_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("sortColumn");
     QTest::addColumn<QVariant>("lent");
-    QTest::addColumn<QColor>("expected"); // invalid: the standard background
+    QTest::addColumn<QColor>("expected");         // invalid: the standard background
     const QColor lighter = QColor(255, 255, 255); // button face 240 lightened by 15
     QTest::newRow("odd row") << false << QVariant(1) << 1 << false << QVariant("N") << QColor();
-    QTest::newRow("even row") << false << QVariant(2) << 2 << false << QVariant("N") << EvenRowColor;
-    QTest::newRow("even row, empty number") << false << QVariant() << 2 << false << QVariant("N") << QColor();
-    QTest::newRow("even row, selected") << true << QVariant(2) << 2 << false << QVariant("N") << QColor();
-    QTest::newRow("even row, sort column") << false << QVariant(2) << 2 << true << QVariant("N") << QColor();
-    QTest::newRow("lent, even row") << false << QVariant(2) << 2 << false << QVariant("I") << lighter;
-    QTest::newRow("lent, odd row") << false << QVariant(3) << 3 << false << QVariant("I") << lighter;
-    QTest::newRow("lent, selected") << true << QVariant(3) << 3 << false << QVariant("I") << QColor();
-    QTest::newRow("lending flag empty") << false << QVariant(4) << 4 << false << QVariant() << EvenRowColor;
+    QTest::newRow("even row") << false << QVariant(2) << 2 << false << QVariant("N")
+                              << EvenRowColor;
+    QTest::newRow("even row, empty number")
+        << false << QVariant() << 2 << false << QVariant("N") << QColor();
+    QTest::newRow("even row, selected")
+        << true << QVariant(2) << 2 << false << QVariant("N") << QColor();
+    QTest::newRow("even row, sort column")
+        << false << QVariant(2) << 2 << true << QVariant("N") << QColor();
+    QTest::newRow("lent, even row")
+        << false << QVariant(2) << 2 << false << QVariant("I") << lighter;
+    QTest::newRow("lent, odd row")
+        << false << QVariant(3) << 3 << false << QVariant("I") << lighter;
+    QTest::newRow("lent, selected")
+        << true << QVariant(3) << 3 << false << QVariant("I") << QColor();
+    QTest::newRow("lending flag empty")
+        << false << QVariant(4) << 4 << false << QVariant() << EvenRowColor;
 }
 
 void TestMainLists::cassetteBackgrounds()
@@ -168,7 +194,8 @@ void TestMainLists::cassetteBackgrounds()
     QFETCH(bool, sortColumn);
     QFETCH(QVariant, lent);
     QFETCH(QColor, expected);
-    const auto bg = CassetteCellBackground(selected, vk, position, sortColumn, lent, QColor(240, 240, 240));
+    const auto bg =
+        CassetteCellBackground(selected, vk, position, sortColumn, lent, QColor(240, 240, 240));
     QCOMPARE(bg.has_value(), expected.isValid());
     if (bg)
         QCOMPARE(*bg, expected);
@@ -217,8 +244,8 @@ void TestMainLists::wheelStepsBecomeArrowKeys()
     edit.installEventFilter(&recorder);
     WheelToKeys wheel;
     const auto turn = [&](int delta) {
-        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(0, delta), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(0, delta), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         return wheel.eventFilter(&edit, &e);
     };
     QVERIFY(turn(120));

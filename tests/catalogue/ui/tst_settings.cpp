@@ -51,11 +51,12 @@ void TestSettings::roundTripInOrder()
     const QString ini = tmp.filePath(QStringLiteral("Zelmo.ini"));
     const TBeallRecord s{QStringLiteral("/adat/Kazetták"), QStringLiteral("/adat/html"), 14, true};
     WriteSettings(ini, s, {0, 0, 1024, 740});
-    QCOMPARE(readAll(ini), ToCp1250(QStringLiteral("[Database]\r\nPath=/adat/Kazetták\r\n"
-                                                   "[Screen]\r\nFullScreen=1\r\nLeft=0\r\nTop=0\r\nWidth=1024\r\n"
-                                                   "Height=740\r\n"
-                                                   "[Export]\r\nHtml=/adat/html\r\n"
-                                                   "[Font]\r\nSize=14\r\n")));
+    QCOMPARE(readAll(ini),
+             ToCp1250(QStringLiteral("[Database]\r\nPath=/adat/Kazetták\r\n"
+                                     "[Screen]\r\nFullScreen=1\r\nLeft=0\r\nTop=0\r\nWidth=1024\r\n"
+                                     "Height=740\r\n"
+                                     "[Export]\r\nHtml=/adat/html\r\n"
+                                     "[Font]\r\nSize=14\r\n")));
     TBeallRecord r;
     WindowBounds b;
     ReadSettings(ini, QStringLiteral("/x"), r, b);
@@ -69,7 +70,8 @@ void TestSettings::roundTripInOrder()
     // Writing again, even unchanged, keeps what others stored in the file.
     IniFile(ini).writeInteger(QStringLiteral("frm_Kazetta"), QStringLiteral("Left"), 33);
     WriteSettings(ini, r, b);
-    QCOMPARE(IniFile(ini).readInteger(QStringLiteral("frm_Kazetta"), QStringLiteral("Left"), 10), 33);
+    QCOMPARE(IniFile(ini).readInteger(QStringLiteral("frm_Kazetta"), QStringLiteral("Left"), 10),
+             33);
 }
 
 void TestSettings::readsWithProfileSemantics()
