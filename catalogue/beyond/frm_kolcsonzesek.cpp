@@ -5,6 +5,7 @@
 #include "catalogue/data/query.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/xlsxexport.h"
+#include "catalogue/reports/loansreport.h"
 #include "catalogue/ui/formhelpers.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
@@ -44,15 +45,20 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, QWidget* parent) : QDialog(pa
     auto* xlsx = new QPushButton(QIcon(QStringLiteral(":/icons/aExcelbe")),
                                  QStringLiteral("Excelbe (XLSX)..."), this);
     xlsx->setObjectName(QStringLiteral("Button4"));
+    auto* print = new QPushButton(QIcon(QStringLiteral(":/icons/aNyomtat")),
+                                  QStringLiteral("Nyomtatás..."), this);
+    print->setObjectName(QStringLiteral("Button5"));
+    print->setToolTip(QStringLiteral("Nyomtatás, nyomtatási kép (Ctrl+P)"));
     auto* close = new QPushButton(QStringLiteral("Bezár"), this);
     close->setObjectName(QStringLiteral("Button3"));
-    for (QPushButton* b : {back, csv, xlsx, close})
+    for (QPushButton* b : {back, csv, xlsx, print, close})
         b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addWidget(csv);
     buttons->addWidget(xlsx);
+    buttons->addWidget(print);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* column = new QVBoxLayout(this);
@@ -66,11 +72,17 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, QWidget* parent) : QDialog(pa
             [this] { RunGuarded(this, [this] { aExcelbeExecute(); }); });
     connect(xlsx, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { aExcelbeXlsxExecute(); }); });
+    connect(print, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { aNyomtatExecute(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* takeBack = new QAction(this);
     takeBack->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(takeBack, &QAction::triggered, back, &QPushButton::click);
     addAction(takeBack);
+    auto* printKey = new QAction(this);
+    printKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(printKey, &QAction::triggered, print, &QPushButton::click);
+    addAction(printKey);
 
     SetupDialog(this, QStringLiteral("frm_Kolcsonzesek"), true, false);
     reload();
@@ -116,6 +128,11 @@ void Tfrm_Kolcsonzesek::aExcelbeXlsxExecute()
 {
     ExportXlsx(*QryKolcsonzes, QStringLiteral("Kölcsönzések.xlsx"), QStringLiteral("Kölcsönzések"),
                this);
+}
+
+void Tfrm_Kolcsonzesek::aNyomtatExecute()
+{
+    PrintLoans(*QryKolcsonzes, this);
 }
 
 void OpenLoans(Database& db, QWidget* parent)

@@ -9,7 +9,7 @@ class TThemeDBGrid;
 
 // "Kölcsönzések": every lent cassette with its borrower, the day it was lent
 // and the days since, the longest lent first. A cassette can be taken back
-// from the list, and the list saved as CSV or XLSX.
+// from the list, the list printed, and saved as CSV or XLSX.
 class Tfrm_Kolcsonzesek : public QDialog
 {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
     void aVisszakapExecute();
     void aExcelbeExecute();
     void aExcelbeXlsxExecute();
+    void aNyomtatExecute();
 
     Query* loans() const { return QryKolcsonzes; }
     TThemeDBGrid* grid() const { return DBGrid1; }

@@ -1,6 +1,6 @@
 // The main window's additions beyond the lists: the tape map under the
 // recordings, "Hová fér?", the loans overview with the count of lent cassettes
-// in the status bar, the statistics window and the XLSX exports.
+// in the status bar, the statistics window, the XLSX exports and the labels.
 #include "catalogue/beyond/frm_hovafer.h"
 #include "catalogue/beyond/frm_kolcsonzesek.h"
 #include "catalogue/beyond/frm_statisztika.h"
@@ -10,6 +10,7 @@
 #include "catalogue/export/xlsxexport.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/main/listpanel.h"
+#include "catalogue/reports/labelreport.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/values.h"
@@ -40,6 +41,10 @@ const BeyondAction BeyondActions[] = {
     {"aKolcsonzesek", "Kölcsönzések", "A kölcsönadott kazetták", "F9", "aKolcsonad"},
     {"aSzalagterkep", "Szalagtérkép", "Szalagtérkép a felvételek alatt", "Ctrl+Shift+T", ""},
     {"aStatisztika", "Statisztika", "A gyűjtemény számokban", "F10", ""},
+    {"aCimkek2", "Címkék (aktuális kazetta)", "Gerinc- és dobozcímke az aktuális kazettához",
+     "Ctrl+L", "aNyomtat"},
+    {"aCimkek", "Címkék (minden kazetta)", "Gerinc- és dobozcímkék minden kazettához",
+     "Ctrl+Shift+L", "aNyomtat"},
 };
 
 // Puts `action` into `menu` right after the entry of `after`.
@@ -84,6 +89,11 @@ void Tfrm_Main::connectBeyond()
     on("aHovaFer", &Tfrm_Main::aHovaFerExecute);
     on("aKolcsonzesek", &Tfrm_Main::aKolcsonzesekExecute);
     on("aStatisztika", &Tfrm_Main::aStatisztikaExecute);
+    connect(action(QStringLiteral("aCimkek2")), &QAction::triggered, this, [this] {
+        RunGuarded(this, [this] { PrintLabels(Db1, currentCassetteNumber(), this); });
+    });
+    connect(action(QStringLiteral("aCimkek")), &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { PrintLabels(Db1, -1, this); }); });
 
     QMenuBar* bar = menuBar();
     if (QMenu* m = MenuTitled(bar, QStringLiteral("Kazetták"))) {
@@ -99,6 +109,11 @@ void Tfrm_Main::connectBeyond()
         m->addSeparator();
         m->addAction(action(QStringLiteral("aSzalagterkep")));
         m->addAction(action(QStringLiteral("aStatisztika")));
+    }
+    if (QMenu* m = MenuTitled(bar, QStringLiteral("Nyomtatások"))) {
+        m->addSeparator();
+        m->addAction(action(QStringLiteral("aCimkek2")));
+        m->addAction(action(QStringLiteral("aCimkek")));
     }
     InsertAfter(PopupMenu1, action(QStringLiteral("aExcelbe")),
                 action(QStringLiteral("aExcelbeXlsx")));

@@ -87,6 +87,13 @@ double Definition::pageHeight() const
     return h - 2 * margin;
 }
 
+double Definition::detailWidth() const
+{
+    if (columns <= 1)
+        return pageWidth();
+    return columnWidth > 0 ? columnWidth : pageWidth() / columns;
+}
+
 Element Label(const QString& text, double left, double top, double width, double height,
               Qt::Alignment alignment, const Font& font)
 {
@@ -199,6 +206,27 @@ void Layout::newPage()
     y_ = 0;
 }
 
+void Layout::placeInColumns(int row, double height, double body)
+{
+    // A band that does not fit beside the others of its row starts the next row.
+    if (column_ > 0 && y_ + height > body) {
+        y_ += rowHeight_;
+        column_ = 0;
+    }
+    if (column_ == 0) {
+        rowHeight_ = 0;
+        if (y_ > 0 && y_ + height > body)
+            newPage();
+    }
+    bands_.push_back(
+        {PlacedBand::Detail, row, float(y_), float(height), float(column_ * def_.detailWidth())});
+    rowHeight_ = std::max(rowHeight_, height);
+    if (++column_ >= def_.columns) {
+        y_ += rowHeight_;
+        column_ = 0;
+    }
+}
+
 bool Layout::layOutMore(int rowCount)
 {
     // A hair of room so that bands that fill the page exactly stay on it.
@@ -216,12 +244,22 @@ bool Layout::layOutMore(int rowCount)
             group = row == 0 || key != lastKey_;
             lastKey_ = std::move(key);
         }
+        if (group && column_ > 0) {
+            // A group begins on a row of its own.
+            y_ += rowHeight_;
+            column_ = 0;
+        }
         if (group) {
             // A group header never stays alone at the foot of a page.
             const double header = bandHeight(def_.groupHeader, row);
             if (y_ > 0 && y_ + header + detail > body)
                 newPage();
             place(PlacedBand::GroupHeader, row, header);
+        }
+        if (def_.columns > 1) {
+            placeInColumns(row, detail, body);
+            ++nextRow_;
+            continue;
         }
         if (y_ > 0 && y_ + detail > body)
             newPage();
@@ -350,6 +388,7 @@ QString Painter::textOf(const Element& e, int field, const QVariant& value, int 
     case ElementKind::DateTime:
         return dateTimeText_;
     case ElementKind::Box:
+    case ElementKind::Outline:
         return QString();
     case ElementKind::Data:
         break;
@@ -369,6 +408,12 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
 {
     const double x = e.left * dpmm_;
     const double y = (top + e.top) * dpmm_;
+    if (e.kind == ElementKind::Outline) {
+        p.setPen(QPen(Qt::black, 0.2 * dpmm_));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(x, y, e.width * dpmm_, e.height * dpmm_));
+        return;
+    }
     if (e.kind == ElementKind::Box) {
         p.setPen(QPen(Qt::black, 0.3 * dpmm_));
         const double w = e.width * dpmm_;
@@ -381,7 +426,7 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
         return;
     Fonts::Entry& f = fonts_->of(e);
     // Whatever lies beyond the page's usable width is cut at its edge.
-    const double room = layout_.definition().pageWidth() - e.left;
+    const double room = layout_.definition().pageWidth() - bandLeft_ - e.left;
     if (room <= 0)
         return;
     const double maxWidth = (e.autoSize ? room : std::min(e.width, room)) * dpmm_;
@@ -452,7 +497,7 @@ void Painter::paintBand(QPainter& p, const Band& band, int row, double top, doub
 
     if (band.frame != NoFrame) {
         p.setPen(QPen(QColor(128, 128, 128), 0.2 * dpmm_));
-        const double w = d.pageWidth() * dpmm_;
+        const double w = (&band == &d.detail ? d.detailWidth() : d.pageWidth()) * dpmm_;
         if (band.frame & FrameTop)
             p.drawLine(QPointF(0, top * dpmm_), QPointF(w, top * dpmm_));
         if (band.frame & FrameBottom)
@@ -482,7 +527,17 @@ void Painter::paintPage(QPainter& p, int index)
     paintBand(p, d.pageHeader, -1, 0, d.pageHeader.height, pageNumber);
     for (const PlacedBand& b : layout_.page(index)) {
         const Band& band = b.kind == PlacedBand::GroupHeader ? d.groupHeader : d.detail;
+        if (b.left != 0) {
+            p.save();
+            p.translate(b.left * dpmm_, 0);
+            bandLeft_ = b.left;
+        }
         paintBand(p, band, b.row, d.pageHeader.height + b.top, b.height, pageNumber);
+        if (b.left != 0) {
+            p.restore();
+            bandLeft_ = 0;
+            currentFont_ = nullptr;
+        }
     }
     const double footerTop = d.pageHeight() - d.pageFooter.height;
     paintBand(p, d.pageFooter, -1, footerTop, d.pageFooter.height, pageNumber);

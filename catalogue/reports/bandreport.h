@@ -35,6 +35,7 @@ enum class ElementKind
     PageNumber,
     DateTime, // the time the report was started, short date and long time
     Box,      // black lines along the top and bottom edge of the rectangle
+    Outline,  // a thin line all round the rectangle: where a label is cut out
 };
 
 struct Element
@@ -78,9 +79,14 @@ struct Definition
     Band detail;        // once per row
     Band pageFooter;    // at the bottom of every page
     QString groupField; // empty: no group header
+    // Detail bands side by side: a row of `columns` bands, each `columnWidth`
+    // wide (0: the page width shared evenly), as tall as its tallest band.
+    int columns = 1;
+    double columnWidth = 0;
 
     double pageWidth() const;  // usable width between the margins
     double pageHeight() const; // usable height between the margins
+    double detailWidth() const; // the width of one column of detail bands
 };
 
 // Helpers for describing elements compactly.
@@ -101,6 +107,7 @@ struct PlacedBand
     int row;
     float top;    // millimetres from the top margin
     float height; // millimetres
+    float left = 0; // millimetres from the left margin: the band's column
 };
 
 // Lays a definition out over the rows of a data set, page by page, reading the
@@ -137,6 +144,7 @@ public:
 private:
     void place(PlacedBand::Kind kind, int row, double height);
     void newPage();
+    void placeInColumns(int row, double height, double body);
 
     const Definition& def_;
     DataSet& rows_;
@@ -147,6 +155,8 @@ private:
     double y_ = 0;
     int groupField_ = -1;
     QVariant lastKey_;
+    int column_ = 0;       // the column the next detail band takes
+    double rowHeight_ = 0; // the tallest band of the row being filled
     struct Measure;
     Measure* measure_;
 };
@@ -178,6 +188,7 @@ private:
     Fonts* fonts_;
     const void* currentFont_ = nullptr; // the font the painter holds
     double dpmm_ = 1;                   // device pixels per millimetre
+    double bandLeft_ = 0;               // millimetres: the column of the band being painted
     QList<int> headerFields_, groupFields_, detailFields_, footerFields_;
 };
 

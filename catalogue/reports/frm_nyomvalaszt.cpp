@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_NyomValaszt"));
@@ -26,14 +28,18 @@ Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
     choices = new QButtonGroup(this);
     auto* items = new QVBoxLayout(RadioGroup1);
     const QStringList captions = {QStringLiteral("Nyomtatási kép"), QStringLiteral("Nyomtatás"),
-                                  QStringLiteral("Excelbe (CSV)")};
-    const char* icons[] = {":/icons/aNyomtatKep", ":/icons/aNyomtat", ":/icons/aExcelbe"};
-    auto* pictures = new QGridLayout;
-    for (int i = 0; i < 3; ++i) {
+                                  QStringLiteral("Excelbe (CSV)"),
+                                  QStringLiteral("Excelbe (XLSX)...")};
+    for (int i = 0; i < int(captions.size()); ++i) {
         auto* radio = new QRadioButton(captions.at(i), RadioGroup1);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         choices->addButton(radio, i);
         items->addWidget(radio);
+    }
+    // Both exports go to Excel and show its picture.
+    const char* icons[] = {":/icons/aNyomtatKep", ":/icons/aNyomtat", ":/icons/aExcelbe"};
+    auto* pictures = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
         Image[i] = new QLabel(this);
         Image[i]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         Image[i]->setPixmap(QIcon(QString::fromLatin1(icons[i])).pixmap(32, 32));
@@ -104,7 +110,7 @@ void Tfrm_NyomValaszt::RadioGroup1Click()
     for (QLabel* image : Image)
         image->setVisible(false);
     if (itemIndex() >= 0)
-        Image[itemIndex()]->setVisible(true);
+        Image[std::min(itemIndex(), 2)]->setVisible(true);
 }
 
 int SelectPrintMode(QString& printerName, QWidget* parent)

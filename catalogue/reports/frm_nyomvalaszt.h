@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 
 // "Nyomtatás típusa": preview, print on a chosen printer, or export to a
-// delimited file. The printer list ends with "PDF fájl", also when no printer
+// delimited file or an XLSX workbook. The printer list ends with "PDF fájl", also when no printer
 // is installed.
 class Tfrm_NyomValaszt : public QDialog
 {
@@ -32,6 +32,16 @@ private:
     void RadioGroup1Click();
 };
 
-// 0 preview, 1 print, 2 delimited export, -1 cancelled. On OK `printerName`
+// The answers of SelectPrintMode; the numbers are the items' places.
+enum PrintMode
+{
+    PrintCancelled = -1,
+    PrintPreview = 0,
+    PrintOnPrinter = 1,
+    PrintToDelimited = 2,
+    PrintToXlsx = 3,
+};
+
+// 0 preview, 1 print, 2 delimited export, 3 XLSX export, -1 cancelled. On OK `printerName`
 // becomes the text of the printer box; otherwise it stays as it was.
 int SelectPrintMode(QString& printerName, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "catalogue/reports/listreports.h"
 
 #include "catalogue/export/delimitedexport.h"
+#include "catalogue/export/xlsxexport.h"
 #include "catalogue/reports/frm_nyomvalaszt.h"
 #include "catalogue/reports/reportoutput.h"
 #include "catalogue/ui/printers.h"
@@ -144,32 +145,42 @@ void lookOfDetailedRows(Query& q)
     q.setFieldOrder(order);
 }
 
-void runListReport(TqrListReport& report, QWidget* parent)
+} // namespace
+
+void RunPrintSelection(Layout& layout, DataSet& rows, const QString& csvName,
+                       const QString& xlsxName, QWidget* parent)
+{
+    QString printer = CurrentPrinterName();
+    switch (SelectPrintMode(printer, parent)) {
+    case PrintPreview:
+        PreviewReport(layout, printer, parent);
+        break;
+    case PrintOnPrinter:
+        PrintReport(layout, printer, parent);
+        break;
+    case PrintToDelimited:
+        ExportDelimited(rows, csvName, parent);
+        break;
+    case PrintToXlsx:
+        ExportXlsx(rows, xlsxName, layout.definition().title, parent);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunListReport(TqrListReport& report, QWidget* parent)
 {
     report.open();
     try {
-        QString printer = CurrentPrinterName();
-        switch (SelectPrintMode(printer, parent)) {
-        case 0:
-            PreviewReport(report.layout(), printer, parent);
-            break;
-        case 1:
-            PrintReport(report.layout(), printer, parent);
-            break;
-        case 2:
-            ExportDelimited(report.Qry, QString(), parent);
-            break;
-        default:
-            break;
-        }
+        RunPrintSelection(report.layout(), report.Qry, QString(),
+                          report.definition.title + QStringLiteral(".xlsx"), parent);
     } catch (...) {
         report.close();
         throw;
     }
     report.close();
 }
-
-} // namespace
 
 Band ListFooter(const QString& program, const QString& title, const QString& reportName,
                 std::array<double, 3> lines, double width)
@@ -401,18 +412,18 @@ void PrintSimpleList(Database& db, int cassette, QWidget* parent)
 {
     TqrLista report(db);
     report.setCassette(cassette);
-    runListReport(report, parent);
+    RunListReport(report, parent);
 }
 
 void PrintDetailedList(Database& db, int cassette, QWidget* parent)
 {
     TqrLista2 report(db);
     report.setCassette(cassette);
-    runListReport(report, parent);
+    RunListReport(report, parent);
 }
 
 void PrintGroupedList(Database& db, int grouping, QWidget* parent)
 {
     TqrLista3 report(db, grouping);
-    runListReport(report, parent);
+    RunListReport(report, parent);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Database;
+class DataSet;
 class QWidget;
 
 // The three fixed lists of the collection: "Kazetta lista", "Részletes lista"
@@ -69,6 +70,14 @@ class TqrLista3 : public TqrListReport
 public:
     TqrLista3(Database& db, int grouping);
 };
+
+// Asks "Nyomtatás típusa", then previews or prints the laid-out report, or
+// exports its rows as delimited text or an XLSX workbook (the sheet named
+// after the report's title), proposing the given file names.
+void RunPrintSelection(report::Layout& layout, DataSet& rows, const QString& csvName,
+                       const QString& xlsxName, QWidget* parent);
+// Opens the report's query, runs the print selection on it and closes it.
+void RunListReport(TqrListReport& report, QWidget* parent);
 
 // The entries: build the report, ask "Nyomtatás típusa", then preview, print
 // or export its rows. A cassette number of -1 lists every cassette.

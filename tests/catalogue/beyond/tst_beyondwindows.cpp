@@ -1,8 +1,8 @@
 // The windows beyond the lists, in the main window on a small catalogue: the
 // tape map follows the cassette and selects a recording, "Hová fér?" jumps to
 // a cassette, the loans list takes a cassette back and the status bar counts
-// the lent ones, the statistics window saves its charts, and every new
-// command holds a key of its own.
+// the lent ones and prints them, the statistics window saves its charts, the
+// labels of one or every cassette, and every new command holds a key of its own.
 #include "../../support/modaldriver.h"
 #include "catalogue/beyond/frm_hovafer.h"
 #include "catalogue/beyond/frm_kolcsonzesek.h"
@@ -10,6 +10,8 @@
 #include "catalogue/beyond/tapemapstrip.h"
 #include "catalogue/data/query.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/reports/reportoutput.h"
+#include "catalogue/ui/printers.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
@@ -18,10 +20,14 @@
 #include "common/paths.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -39,6 +45,8 @@ private Q_SLOTS:
     void clickOnBlockSelectsRecording();
     void whereFitsEnterJumpsToCassette();
     void loansTakeBackAndStatusCount();
+    void loansPrintAndPreview();
+    void labelsOfTheCurrentAndOfEveryCassette();
     void statisticsSavesEachChart();
     void xlsxOfTheCurrentCassettesRecordings();
 
@@ -86,6 +94,8 @@ void TestBeyondWindows::cleanup()
     }
     SetMessageBoxHandler({});
     SetSaveFileHandler({});
+    SetPrinterListOverride(std::nullopt);
+    report::SetPdfFileNameHandler({});
     SetToday(QDate());
     delete tmp_;
 }
@@ -116,7 +126,7 @@ void TestBeyondWindows::newCommandsHoldKeysOfTheirOwn()
             holder.insert(key, a->objectName());
         }
     for (const char* name : {"aExcelbeXlsx", "aExcelbe2Xlsx", "aHovaFer", "aKolcsonzesek",
-                             "aSzalagterkep", "aStatisztika"}) {
+                             "aSzalagterkep", "aStatisztika", "aCimkek2", "aCimkek"}) {
         QAction* a = w_->action(QLatin1String(name));
         QVERIFY2(a, name);
         QVERIFY2(!a->shortcut().isEmpty(), name);
@@ -136,6 +146,96 @@ void TestBeyondWindows::newCommandsHoldKeysOfTheirOwn()
         QVERIFY(at >= 0 && at + 1 < entries.size());
         QCOMPARE(entries.at(at + 1)->objectName(), QString::fromLatin1(after));
     }
+    // The labels close the "Nyomtatások" menu.
+    for (QAction* m : w_->menuBar()->actions())
+        if (m->text() == QStringLiteral("Nyomtatások")) {
+            const QList<QAction*> entries = m->menu()->actions();
+            QVERIFY(entries.size() > 2);
+            QCOMPARE(entries.at(entries.size() - 2)->text(),
+                     QStringLiteral("Címkék (aktuális kazetta)"));
+            QCOMPARE(entries.last()->text(), QStringLiteral("Címkék (minden kazetta)"));
+        }
+}
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Answers "Nyomtatás típusa" with its item `choice` on the PDF file entry.
+void answerPrintMode(int choice)
+{
+    OnModal(QStringLiteral("frm_NyomValaszt"), [choice](QWidget* w) {
+        w->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(choice + 1))->click();
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        combo->setCurrentIndex(combo->findText(report::PdfPrinterName));
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+void TestBeyondWindows::loansPrintAndPreview()
+{
+    QVERIFY(open());
+    SetPrinterListOverride(PrinterListOverride{});
+    const QString path = tmp_->filePath(QStringLiteral("kolcsonzesek.pdf"));
+    report::SetPdfFileNameHandler([&](const QString&) { return path; });
+    int previewPages = 0;
+    OnModal(QStringLiteral("frm_Kolcsonzesek"), [&](QWidget* w) {
+        // The preview from the button, then the print from the keyboard.
+        OnModal(QStringLiteral("frm_NyomValaszt"), [&](QWidget* choice) {
+            OnModal(QStringLiteral("PreviewDialog"), [&](QWidget* preview) {
+                previewPages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+                static_cast<QDialog*>(preview)->reject();
+            });
+            QTest::keyClick(choice, Qt::Key_Return);
+        });
+        w->findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+        answerPrintMode(1);
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        static_cast<QDialog*>(w)->accept();
+    });
+    w_->action(QStringLiteral("aKolcsonzesek"))->trigger();
+    QCOMPARE(previewPages, 1);
+    const QString text = pdfText(path);
+    static const QRegularExpression rows(
+        QStringLiteral("NAGY\\s+00003\\s+S-VHS\\s+2026\\.01\\.01\\s+346\\s*\\n"
+                       "\\s*KISS\\s+00002\\s+VHS\\s+2026\\.11\\.13\\s+30\\s*\\n"));
+    QVERIFY2(rows.match(text).hasMatch(), qPrintable(text));
+}
+
+void TestBeyondWindows::labelsOfTheCurrentAndOfEveryCassette()
+{
+    QVERIFY(open());
+    SetPrinterListOverride(PrinterListOverride{});
+    QString path;
+    report::SetPdfFileNameHandler([&](const QString&) { return path; });
+    QVERIFY(w_->TblVK->locate(QStringLiteral("vk"), 3));
+    path = tmp_->filePath(QStringLiteral("egy.pdf"));
+    answerPrintMode(1);
+    w_->action(QStringLiteral("aCimkek2"))->trigger();
+    QString text = pdfText(path);
+    QCOMPARE(text.count(QStringLiteral("00003")), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("00:00–01:40\\s+Négy")).match(text).hasMatch(),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("00001")));
+    QCOMPARE(w_->TblVK->value(QStringLiteral("vk")).toInt(), 3);
+
+    path = tmp_->filePath(QStringLiteral("mind.pdf"));
+    answerPrintMode(1);
+    QApplication::setActiveWindow(w_);
+    QTest::keyClick(w_, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    text = pdfText(path);
+    for (const char* number : {"00001", "00002", "00003"})
+        QCOMPARE(text.count(QString::fromLatin1(number)), 2);
+    QVERIFY(QRegularExpression(QStringLiteral("00:50–01:35\\s+Kettő")).match(text).hasMatch());
 }
 
 void TestBeyondWindows::tapeMapFollowsTheCassette()

@@ -55,6 +55,8 @@ void TestNyomValaszt::answers_data()
     QTest::newRow("printing on a typed name")
         << 1 << QStringLiteral("Gamma") << int(Qt::Key_Return) << 1 << QStringLiteral("Gamma");
     QTest::newRow("export") << 2 << QString() << int(Qt::Key_Return) << 2 << QStringLiteral("Béta");
+    QTest::newRow("XLSX export, the last item")
+        << 3 << QString() << int(Qt::Key_Return) << 3 << QStringLiteral("Béta");
     QTest::newRow("Esc leaves the name")
         << 1 << QStringLiteral("Gamma") << int(Qt::Key_Escape) << -1 << QStringLiteral("Béta");
 }
@@ -105,6 +107,9 @@ void TestNyomValaszt::printerBoxFollowsTheChoice()
     QTest::mouseClick(item(&dialog, 2), Qt::LeftButton);
     QVERIFY(!dialog.ComboBox1->isEnabled());
     QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Alfa"));
+    QCOMPARE(images(), (QList<bool>{false, false, true}));
+    QTest::mouseClick(item(&dialog, 3), Qt::LeftButton);
+    QVERIFY(!dialog.ComboBox1->isEnabled());
     QCOMPARE(images(), (QList<bool>{false, false, true}));
 }
 
