@@ -84,8 +84,8 @@ struct Definition
     int columns = 1;
     double columnWidth = 0;
 
-    double pageWidth() const;  // usable width between the margins
-    double pageHeight() const; // usable height between the margins
+    double pageWidth() const;   // usable width between the margins
+    double pageHeight() const;  // usable height between the margins
     double detailWidth() const; // the width of one column of detail bands
 };
 
@@ -105,8 +105,8 @@ struct PlacedBand
     };
     Kind kind;
     int row;
-    float top;    // millimetres from the top margin
-    float height; // millimetres
+    float top;      // millimetres from the top margin
+    float height;   // millimetres
     float left = 0; // millimetres from the left margin: the band's column
 };
 
