@@ -69,3 +69,17 @@ QLocale ProgramLocale()
         return QLocale(QLocale::Hungarian, QLocale::Hungary);
     return system;
 }
+
+QString LongTimeFormat(const QLocale& locale)
+{
+    QString out;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    return out.simplified();
+}

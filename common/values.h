@@ -21,3 +21,8 @@ QVariant IifVar(bool condition, const QVariant& whenTrue, const QVariant& whenFa
 // The system's formats for dates, times and numbers, except under a C or POSIX
 // locale (no language chosen), where they would be English: then Hungarian.
 QLocale ProgramLocale();
+
+// The long time format of `locale` without the time-zone name it may end in
+// ("09:05:07 UTC"): a time of day from the catalogue (a tape counter position)
+// has no zone.
+QString LongTimeFormat(const QLocale& locale);

@@ -11,6 +11,7 @@
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "catalogue/ui/windowtoolbar.h"
 #include "common/application.h"
 #include "common/values.h"
 
@@ -139,27 +140,12 @@ void Tfrm_Bongeszo::createActions()
 
 void Tfrm_Bongeszo::createLayout()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QAction* a : {aMegvan, static_cast<QAction*>(nullptr), aNyomtat, aNyomtatKep,
-                       static_cast<QAction*>(nullptr), aExcelbe, aExcelbeXlsx, aHtml,
-                       static_cast<QAction*>(nullptr), aBezar}) {
-        if (!a) {
-            ToolBar1->addSeparator();
-            PopupMenu1->addSeparator();
-            continue;
-        }
-        ToolBar1->addAction(a);
-        PopupMenu1->addAction(a);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))) {
-            button->setAutoRaise(true);
-            button->setAccessibleName(a->text());
-        }
-    }
+    ToolBar1 = NewWindowToolBar(this,
+                                {aMegvan, nullptr, aNyomtat, aNyomtatKep, nullptr, aExcelbe,
+                                 aExcelbeXlsx, aHtml, nullptr, aBezar},
+                                PopupMenu1);
 
     auto* filters = new QWidget(this);
     filters->setObjectName(QStringLiteral("Panel1"));

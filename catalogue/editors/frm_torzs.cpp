@@ -8,6 +8,7 @@
 #include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "catalogue/ui/windowtoolbar.h"
 #include "common/application.h"
 #include "common/messages.h"
 #include "common/values.h"
@@ -100,21 +101,7 @@ void Tfrm_Torzs::createActions()
 
 void Tfrm_Torzs::createLayout()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a : {aUj, aSzerkeszt, aTorol, static_cast<QAction*>(nullptr), aElfogad, aBezar}) {
-        if (!a) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        ToolBar1->addAction(a);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))) {
-            button->setAutoRaise(true);
-            button->setAccessibleName(a->text());
-        }
-    }
+    ToolBar1 = NewWindowToolBar(this, {aUj, aSzerkeszt, aTorol, nullptr, aElfogad, aBezar});
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

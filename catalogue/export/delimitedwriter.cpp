@@ -19,23 +19,6 @@ struct SystemFormats
     QString longTime;
 };
 
-// The long time format of a locale may end in a time-zone name ("09:05:07
-// UTC"), which a time of day read from the catalogue (a tape counter
-// position) does not have.
-QString withoutZone(const QString& format)
-{
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        out += c;
-    }
-    return out.simplified();
-}
-
 const SystemFormats& systemFormats()
 {
     static const SystemFormats formats = [] {
@@ -44,7 +27,7 @@ const SystemFormats& systemFormats()
         f.numbers = f.locale;
         // Spreadsheets read "1234,5" as a number, "1 234,5" as text.
         f.numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-        f.longTime = withoutZone(f.locale.timeFormat(QLocale::LongFormat));
+        f.longTime = LongTimeFormat(f.locale);
         return f;
     }();
     return formats;

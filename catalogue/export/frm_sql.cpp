@@ -11,6 +11,7 @@
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "catalogue/ui/windowtoolbar.h"
 #include "common/application.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -161,23 +162,8 @@ void Tfrm_SQL::createLayout()
     sql->setObjectName(QStringLiteral("mnuSQL"));
     sql->addAction(aFuttat);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a :
-         {aUj, aMegnyit, aMent, static_cast<QAction*>(nullptr), aExport,
-          static_cast<QAction*>(nullptr), aFuttat, static_cast<QAction*>(nullptr), aBezar}) {
-        if (!a) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        ToolBar1->addAction(a);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))) {
-            button->setAutoRaise(true);
-            button->setAccessibleName(a->text());
-        }
-    }
+    ToolBar1 = NewWindowToolBar(
+        this, {aUj, aMegnyit, aMent, nullptr, aExport, nullptr, aFuttat, nullptr, aBezar});
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

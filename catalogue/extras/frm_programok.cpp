@@ -9,6 +9,7 @@
 #include "catalogue/ui/menupainter.h"
 #include "catalogue/ui/opendocument.h"
 #include "catalogue/ui/themedbgrid.h"
+#include "catalogue/ui/windowtoolbar.h"
 #include "common/application.h"
 #include "common/errors.h"
 #include "common/messages.h"
@@ -125,22 +126,7 @@ void Tfrm_Programok::createActions()
 
 void Tfrm_Programok::createLayout()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a :
-         std::initializer_list<QAction*>{aMegnezem, aLetolt, nullptr, aFrissit, nullptr, aBezar}) {
-        if (!a) {
-            ToolBar1->addSeparator();
-            continue;
-        }
-        ToolBar1->addAction(a);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))) {
-            button->setAutoRaise(true);
-            button->setAccessibleName(a->text());
-        }
-    }
+    ToolBar1 = NewWindowToolBar(this, {aMegnezem, aLetolt, nullptr, aFrissit, nullptr, aBezar});
 
     auto* searchPanel = new QWidget(this);
     searchPanel->setFixedHeight(31);

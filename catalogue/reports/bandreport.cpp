@@ -2,6 +2,8 @@
 
 #include "catalogue/data/dataset.h"
 
+#include "common/values.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -42,25 +44,11 @@ double lineHeight(const Font& f)
     return std::ceil(f.pointSize * MmPerInch / 72.0 * 1.25 * 10) / 10;
 }
 
-QString withoutZone(const QString& format)
-{
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        out += c;
-    }
-    return out.simplified();
-}
-
 } // namespace
 
 QString SystemLongTimeFormat()
 {
-    static const QString format = withoutZone(QLocale::system().timeFormat(QLocale::LongFormat));
+    static const QString format = LongTimeFormat(ProgramLocale());
     return format;
 }
 
