@@ -31,6 +31,24 @@ QString emptyName(const QString& name)
 // catalogue of many genres still has readable names under its bars.
 constexpr int MaxBars = 40;
 
+// A count axis from 0 with ticks on whole numbers only (1, 2, 5, 10, 20 … apart,
+// at most ten steps): with the default five ticks a small count read "0 0 1 1 2".
+void setCountAxis(QValueAxis* axis, int most)
+{
+    const int wanted = std::max(1, most + most / 8 + 1);
+    int step = 1;
+    for (int scale = 1; wanted > step * 10; scale *= 10)
+        for (int m : {1, 2, 5}) {
+            step = m * scale;
+            if (wanted <= step * 10)
+                break;
+        }
+    const int top = (wanted + step - 1) / step * step;
+    axis->setRange(0, top);
+    axis->setTickCount(top / step + 1);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
 QChartView* barChart(const QString& title, const QList<catalogue::CountByName>& counts,
                      QWidget* parent)
 {
@@ -71,8 +89,7 @@ QChartView* barChart(const QString& title, const QList<catalogue::CountByName>& 
     chart->addAxis(axisNames, Qt::AlignBottom);
     series->attachAxis(axisNames);
     auto* values = new QValueAxis;
-    values->setRange(0, std::max(1, most + most / 8 + 1));
-    values->setLabelFormat(QStringLiteral("%d"));
+    setCountAxis(values, most);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     auto* view = new QChartView(chart, parent);
@@ -109,8 +126,7 @@ QChartView* yearChart(const QList<catalogue::CountByYear>& years, QWidget* paren
     x->setLabelFormat(QStringLiteral("%d"));
     x->setTickCount(std::min(last - first + 1, 11));
     auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, most + most / 8 + 1));
-    y->setLabelFormat(QStringLiteral("%d"));
+    setCountAxis(y, most);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s :

@@ -351,7 +351,7 @@ struct Painter::Fonts
 Painter::Painter(Layout& layout, QDateTime started)
     : layout_(layout), started_(std::move(started)), fonts_(new Fonts)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = ProgramLocale();
     dateTimeText_ = locale.toString(started_.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                     started_.time().toString(SystemLongTimeFormat());
     const Definition& d = layout_.definition();
