@@ -122,6 +122,8 @@ void Database::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     changed_.clear();
+    rowChanges_.clear();
+    wholeChanges_.clear();
     deferred_ = false;
     deferredOriginator_ = nullptr;
     lock_.release();
@@ -233,9 +235,40 @@ bool Database::inTransaction() const
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
-void Database::updateHook(void* self, int, const char*, const char* table, long long)
+void Database::updateHook(void* self, int op, const char*, const char* table, long long rowid)
 {
-    static_cast<Database*>(self)->changed_.insert(QString::fromUtf8(table).toLower());
+    auto* db = static_cast<Database*>(self);
+    const QString name = QString::fromUtf8(table).toLower();
+    db->changed_.insert(name);
+    if (op == SQLITE_UPDATE && name == db->scopeTable_) {
+        RowChanges& changes = db->rowChanges_[name];
+        changes.rows.insert(rowid);
+        changes.columns |= db->scopeColumns_;
+    } else {
+        db->wholeChanges_.insert(name);
+    }
+}
+
+Database::RowUpdateScope::RowUpdateScope(Database& db, const QString& table,
+                                         const QStringList& columns)
+    : db_(db)
+{
+    db_.scopeTable_ = table.toLower();
+    db_.scopeColumns_ = QSet<QString>(columns.cbegin(), columns.cend());
+}
+
+Database::RowUpdateScope::~RowUpdateScope()
+{
+    db_.scopeTable_.clear();
+    db_.scopeColumns_.clear();
+}
+
+std::optional<Database::RowChanges> Database::rowChanges(const QString& table) const
+{
+    const auto it = noticeRows_.constFind(table);
+    if (it == noticeRows_.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char*,
@@ -255,8 +288,17 @@ int Database::authorizer(void* self, int action, const char* a3, const char* a4,
     default:
         break;
     }
-    if (table && strncmp(table, "sqlite_", 7) != 0)
-        static_cast<Database*>(self)->changed_.insert(QString::fromUtf8(table).toLower());
+    if (table && strncmp(table, "sqlite_", 7) != 0) {
+        auto* db = static_cast<Database*>(self);
+        const QString name = QString::fromUtf8(table).toLower();
+        db->changed_.insert(name);
+        // Preparing anything but an update of the scope's own columns may
+        // change the table in ways a row re-read would miss.
+        const bool inScope = action == SQLITE_UPDATE && name == db->scopeTable_ && a4 &&
+                             db->scopeColumns_.contains(QString::fromUtf8(a4).toLower());
+        if (!inScope)
+            db->wholeChanges_.insert(name);
+    }
     return SQLITE_OK;
 }
 
@@ -276,7 +318,11 @@ void Database::notifyChanges(QObject* originator)
     deferred_ = false;
     deferredOriginator_ = nullptr;
     const QSet<QString> tables = std::exchange(changed_, {});
+    noticeRows_ = std::exchange(rowChanges_, {});
+    for (const QString& t : std::exchange(wholeChanges_, {}))
+        noticeRows_.remove(t);
     Q_EMIT tablesChanged(tables, originator);
+    noticeRows_.clear();
 }
 
 Transaction::Transaction(Database& db) : db_(db)
@@ -295,6 +341,7 @@ Transaction::~Transaction()
     sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
     // Whatever the transaction wrote is gone again: every table must re-read.
     db_.changed_.insert(QStringLiteral("*"));
+    db_.rowChanges_.clear();
     db_.deferredOriginator_ = nullptr;
     db_.notifyChanges(nullptr);
 }

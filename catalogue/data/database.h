@@ -3,10 +3,13 @@
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/folderlock.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct sqlite3;
 
@@ -91,6 +94,30 @@ public:
     // that the lists showing them stay true. The originator handles its own change.
     void notifyChanges(QObject* originator);
 
+    // Rows of one table changed in place, in the named columns only.
+    struct RowChanges
+    {
+        QSet<qint64> rows;
+        QSet<QString> columns;
+    };
+    // While it lives, the updates of `table` are known to change only
+    // `columns` of existing rows, so a list of that table that neither orders
+    // nor filters by them re-reads those rows instead of all its keys.
+    class RowUpdateScope
+    {
+    public:
+        RowUpdateScope(Database& db, const QString& table, const QStringList& columns);
+        ~RowUpdateScope();
+        RowUpdateScope(const RowUpdateScope&) = delete;
+        RowUpdateScope& operator=(const RowUpdateScope&) = delete;
+
+    private:
+        Database& db_;
+    };
+    // While tablesChanged is delivered: what changed in `table`, when all that
+    // changed there were in-place updates made in a RowUpdateScope.
+    std::optional<RowChanges> rowChanges(const QString& table) const;
+
 Q_SIGNALS:
     void tablesChanged(const QSet<QString>& tables, QObject* originator);
     void aboutToClose();
@@ -105,6 +132,11 @@ private:
     QString folder_;
     FolderLock lock_;
     QSet<QString> changed_;
+    QString scopeTable_;
+    QSet<QString> scopeColumns_;
+    QHash<QString, RowChanges> rowChanges_; // collected since the last notice
+    QSet<QString> wholeChanges_;            // tables changed otherwise
+    QHash<QString, RowChanges> noticeRows_; // what the notice being delivered says
     bool deferred_ = false;
     QObject* deferredOriginator_ = nullptr;
     friend class Transaction;

@@ -76,6 +76,9 @@ void PostOrCancel(Table& table)
 
 void UpdateFreeTape(Database& db, int cassette)
 {
+    // Only the figure of an existing cassette changes: lists re-read that row alone.
+    const Database::RowUpdateScope onlyFreeTape(db, QStringLiteral("vk"),
+                                                {QStringLiteral("szabad")});
     Query q(db, QStringLiteral("UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
                                "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
     q.setParam(QStringLiteral("psum"), RecordingLengthSum(db, cassette));

@@ -718,12 +718,28 @@ void Table::onTablesChanged(const QSet<QString>& tables, QObject* originator)
 {
     if (!isActive() || originator == this)
         return;
-    bool affected = tables.contains(QStringLiteral("*")) || tables.contains(tableName_);
+    const bool everything = tables.contains(QStringLiteral("*"));
+    bool lookupsChanged = false;
     for (const Lookup& l : std::as_const(lookups_))
-        affected = affected || tables.contains(l.table);
-    if (!affected)
+        lookupsChanged = lookupsChanged || tables.contains(l.table);
+    if (!everything && !lookupsChanged && !tables.contains(tableName_))
         return;
     try {
+        // Rows changed in place in columns that neither order nor filter this
+        // list: those rows are read again, not every key (a free-tape figure
+        // after each recording would re-read all the cassettes).
+        if (!everything && !lookupsChanged) {
+            if (const auto changes = db_.rowChanges(tableName_);
+                changes && !changes->columns.contains(orderBy_.toLower()) &&
+                !changes->columns.contains(filterField_.toLower())) {
+                for (const qint64 key : changes->rows) {
+                    cache_.remove(key);
+                    if (const int pos = positionOf(key); pos >= 0)
+                        Q_EMIT rowChanged(pos);
+                }
+                return;
+            }
+        }
         refresh();
     } catch (const DbError&) {
         // The next read reports the trouble; a notification must not throw.

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void deleteRecordingRenumbersInTrackOrder();
     void freeTapeFollowsInTheSameCommit();
     void recordingOfMissingCassetteIsRefused();
+    void freeTapeRereadsOnlyItsRow_data();
+    void freeTapeRereadsOnlyItsRow();
 
 private:
     int count(const QString& sql);
@@ -180,6 +182,56 @@ void TestOperations::recordingOfMissingCassetteIsRefused()
     catalogue::FinishRecordingChange(*db_, 1);
     tx.commit();
     QCOMPARE(count(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), 35);
+}
+
+void TestOperations::freeTapeRereadsOnlyItsRow_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("wholeList");
+    QTest::newRow("by number: the row alone") << "vk" << false;
+    QTest::newRow("by type: the row alone") << "tipus_nev" << false;
+    QTest::newRow("by free tape: the order may change") << "szabad" << true;
+}
+
+void TestOperations::freeTapeRereadsOnlyItsRow()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, wholeList);
+    db_->exec(QStringLiteral(
+        "INSERT INTO vk (vk, azonosito, hossz, szabad, tipus_nev) VALUES "
+        "(1,'00001',120,120,'VHS'), (2,'00002',180,180,'VHS'), (3,'00003',60,60,'VHS');"
+        "INSERT INTO felvetel (vk, felvetel, hossz) VALUES (2,1,100)"));
+    Table vk(*db_, QStringLiteral("vk"));
+    vk.setOrderBy(order);
+    vk.open();
+    QVERIFY(vk.locate(QStringLiteral("vk"), 2));
+    QCOMPARE(vk.value(QStringLiteral("szabad")).toInt(), 180);
+    int resets = 0;
+    QList<int> rows;
+    connect(&vk, &DataSet::reset, this, [&] { ++resets; });
+    connect(&vk, &DataSet::rowChanged, this, [&](int row) { rows << row; });
+    const int at = vk.currentRow();
+    Transaction tx(*db_);
+    catalogue::UpdateFreeTape(*db_, 2);
+    tx.commit();
+    QCOMPARE(resets, wholeList ? 1 : 0);
+    if (!wholeList)
+        QCOMPARE(rows, QList<int>{at});
+    // Either way the list shows the new figure on the same cassette.
+    QCOMPARE(vk.value(QStringLiteral("vk")).toInt(), 2);
+    QCOMPARE(vk.value(QStringLiteral("szabad")).toInt(), 80);
+    QCOMPARE(vk.value(QStringLiteral("osszesen")).toInt(), 100);
+
+    // Any other change of the table in the same commit re-reads the whole list.
+    resets = 0;
+    Transaction both(*db_);
+    db_->exec(QStringLiteral("UPDATE vk SET hossz=200 WHERE vk=3"));
+    db_->exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, hossz) VALUES (3,1,10)"));
+    catalogue::UpdateFreeTape(*db_, 3);
+    both.commit();
+    QCOMPARE(resets, 1);
+    QVERIFY(vk.locate(QStringLiteral("vk"), 3));
+    QCOMPARE(vk.value(QStringLiteral("szabad")).toInt(), 190);
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
