@@ -1,6 +1,7 @@
 #include "common/filedialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,10 +23,13 @@ QString AskSaveFileName(const SaveFileRequest& request, QWidget* parent)
     if (handler())
         return handler()(request);
     QFileDialog dialog(parent, request.caption, request.proposed, request.filter);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setObjectName(request.dialogName);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeReplacing);
+    if (QFileInfo(request.proposed).isFile() || !QFileInfo(request.proposed).isDir())
+        dialog.selectFile(request.proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

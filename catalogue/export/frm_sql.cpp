@@ -13,6 +13,7 @@
 #include "catalogue/ui/themedbgrid.h"
 #include "catalogue/ui/windowtoolbar.h"
 #include "common/application.h"
+#include "common/filedialogs.h"
 #include "common/messages.h"
 #include "common/paths.h"
 
@@ -318,20 +319,12 @@ void Tfrm_SQL::aMegnyitExecute()
 
 void Tfrm_SQL::aMentExecute()
 {
-    const QString folder = sqlFolder();
-    QFileDialog dialog(this, QStringLiteral("SQL mentése"), folder,
-                       QStringLiteral("SQL file-ok (*.sql)"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    // Qt's own dialog speaks Hungarian like the rest of the program.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("sql"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!fileName_.isEmpty())
-        dialog.selectFile(fileName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = AskSaveFileName(
+        {QStringLiteral("SQL mentése"), fileName_.isEmpty() ? sqlFolder() : fileName_,
+         QStringLiteral("SQL file-ok (*.sql)"), QStringLiteral("sql")},
+        this);
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
     WriteSqlFile(path, {SynEdit1->text(), lineBreak_});
     fileName_ = QFileInfo(path).absoluteFilePath();
 }

@@ -3,12 +3,12 @@
 #include "catalogue/data/database.h"
 #include "common/clock.h"
 #include "common/errors.h"
+#include "common/filedialogs.h"
 #include "common/messages.h"
 #include "common/paths.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -196,19 +196,14 @@ bool BackupDatabase(Database& db, QWidget* parent)
     if (!QDir().mkpath(folder))
         throw ZelmoError(QStringLiteral("Az archívumok mappája nem hozható létre: %1")
                              .arg(QDir::toNativeSeparators(folder)));
-    QFileDialog dialog(parent, QStringLiteral("Adatbázis mentése"), folder,
-                       QStringLiteral("ZIP archívumok (*.zip)"));
-    dialog.setObjectName(QStringLiteral("sd1"));
-    // Qt's own dialog speaks Hungarian like the rest of the program.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
     // The day's archive is made anew each time: no question before replacing it.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(ProposedBackupPath(AppDataDir, Today()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveFileRequest request{QStringLiteral("Adatbázis mentése"),
+                            ProposedBackupPath(AppDataDir, Today()),
+                            QStringLiteral("ZIP archívumok (*.zip)"), QStringLiteral("zip")};
+    request.dialogName = QStringLiteral("sd1");
+    const QString path = AskSaveFileName(request, parent);
+    if (path.isEmpty())
         return false;
-    const QString path = dialog.selectedFiles().constFirst();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         WriteBackupArchive(db, path);

@@ -1,5 +1,7 @@
 #include "catalogue/reports/reportoutput.h"
 
+#include "common/filedialogs.h"
+
 #include "catalogue/data/dataset.h"
 #include "catalogue/reports/bandreport.h"
 #include "catalogue/ui/printers.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -208,15 +209,11 @@ QString AskPdfFileName(const QString& title, QWidget* parent)
     const QString proposed = QDir::home().filePath(name + QStringLiteral(".pdf"));
     if (pdfFileNameHandler())
         return pdfFileNameHandler()(proposed);
-    QFileDialog dialog(parent, QStringLiteral("Mentés PDF fájlba"), proposed,
-                       QStringLiteral("PDF fájl (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    SaveFileRequest request{QStringLiteral("Mentés PDF fájlba"), proposed,
+                            QStringLiteral("PDF fájl (*.pdf)"), QStringLiteral("pdf")};
+    request.dialogName = QStringLiteral("PdfSaveDialog");
+    request.askBeforeReplacing = true;
+    return AskSaveFileName(request, parent);
 }
 
 void SaveReportAsPdf(Layout& layout, QWidget* parent)
