@@ -17,6 +17,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/windowedquery.h"
 #include "catalogue/data/statistics.h"
 #include "catalogue/data/table.h"
 #include "catalogue/data/tapemap.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     }
 
     if (want("xlsx")) {
-        Query rows(db);
+        WindowedQuery rows(db);
         OpenBrowserQuery(rows, {}, QStringLiteral("vk"));
         const int count = rows.recordCount();
         const QString path = tmp.filePath(QStringLiteral("videokazetták.xlsx"));
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
                      MedianMs(
                          few,
                          [&](int) {
-                             Query q(db);
+                             WindowedQuery q(db);
                              OpenBrowserQuery(q, {}, QStringLiteral("vk"));
                              WriteXlsxFile(q, path);
                          },
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
                      MedianMs(
                          few,
                          [&](int) {
-                             Query q(db);
+                             WindowedQuery q(db);
                              OpenBrowserQuery(q, {}, QStringLiteral("vk"));
                              q.recordCount();
                          },

@@ -1,15 +1,16 @@
-// The recording browser on the large catalogue (about 100,000 rows): how long
-// a user waits for its first screen, for a filter or order change and for a
-// search keystroke, beside the floor of SQLite stepping the same query, and
-// the memory the process holds with every row read.
+// The recording browser on the large catalogue: how long a user waits for its
+// first screen, for a filter or order change and for a search keystroke,
+// beside the floor of SQLite stepping the whole result as one query, and the
+// memory the process holds with the browser scrolled to its end.
 //
-//   zelmo_bench_browse [--runs N] [folder]   (folder: a store to reuse or create)
+//   zelmo_bench_browse [--runs N] [--cassettes N] [--recordings M] [folder]
 
 #include "bench/benchsupport.h"
 #include "catalogue/browse/browsersql.h"
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/windowedquery.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
 
@@ -87,17 +88,6 @@ int main(int argc, char** argv)
     OpenLargeCatalogue(db, folder);
     std::printf("before the browser: peak %ld MB\n", peakKb() / 1024);
 
-    ReportFigure("raw: the browser's query stepped through, by cassette",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));
-    ReportFigure("raw: the same by title, cassettes joined to recordings",
-                 rawStepMs(folder,
-                           BuildBrowserSql({}, QStringLiteral("cim"), BrowserSqlShape::OuterJoin),
-                           runs));
-    ReportFigure("raw: the same by title, read by the title index",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("cim")), runs));
-    ReportFigure("raw: the same by genre",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("mufaj_nev")), runs));
-
     ReportFigure("open the browser until its first screen is painted",
                  MedianMs(runs,
                           [&](int) {
@@ -107,7 +97,7 @@ int main(int argc, char** argv)
                               b.show();
                               b.DBGrid1->viewport()->repaint();
                           }),
-                 300);
+                 options.recordings > 200000 ? 300 : 100);
 
     Tfrm_Bongeszo b(db);
     b.resize(1000, 700);
@@ -116,10 +106,11 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     readAll(b);
-    ReportFigure("read the remaining rows (done while the first screen is shown)",
+    ReportFigure("read the remaining rows' keys (done while the first screen is shown)",
                  double(t.nsecsElapsed()) / 1e6);
     std::printf("rows: %d\n", b.Qry->recordCount());
 
+    const double target = options.recordings > 200000 ? 300 : 100;
     const auto rebuild = [&](const char* what, const std::function<void()>& change) {
         ReportFigure(what,
                      MedianMs(runs,
@@ -127,22 +118,45 @@ int main(int argc, char** argv)
                                   change();
                                   b.DBGrid1->viewport()->repaint();
                               }),
-                     300);
+                     target);
     };
-    rebuild("order by title (title click), first screen painted",
-            [&] { Q_EMIT b.DBGrid1->titleClick(4); });
-    rebuild("order by genre, first screen painted", [&] { Q_EMIT b.DBGrid1->titleClick(5); });
+    const char* columns[] = {"cassette", "track",   "start",   "end",     "title",
+                             "genre",    "type",    "quality", "director"};
+    for (int c = 1; c < BrowserGridColumns; ++c) {
+        const QByteArray what = QByteArray("order by ") + columns[c] + " (title click), painted";
+        rebuild(what.constData(), [&] { Q_EMIT b.DBGrid1->titleClick(c); });
+    }
     rebuild("order by cassette, first screen painted", [&] { Q_EMIT b.DBGrid1->titleClick(0); });
     rebuild("genre filter on and off, each painted", [&] {
         b.ComboBox1->setCurrentIndex(1);
         b.DBGrid1->viewport()->repaint();
         b.ComboBox1->setCurrentIndex(0);
     });
+    rebuild("type filter on and off, each painted", [&] {
+        b.ComboBox2->setCurrentIndex(1);
+        b.DBGrid1->viewport()->repaint();
+        b.ComboBox2->setCurrentIndex(0);
+    });
     rebuild("performer filter (part of the performers, any case)",
             [&] { b.ComboBox3->setCurrentIndex(b.ComboBox3->currentIndex() == 1 ? 2 : 1); });
     b.ComboBox3->setCurrentIndex(0);
+    rebuild("director filter (part of the name, any case)",
+            [&] { b.ComboBox4->setCurrentIndex(b.ComboBox4->currentIndex() == 1 ? 2 : 1); });
+    b.ComboBox4->setCurrentIndex(0);
 
     Q_EMIT b.DBGrid1->titleClick(4);
+    ReportFigure("search keystroke by title, the first screen's keys read, painted",
+                 MedianMs(runs,
+                          [&](int) {
+                              b.Edit1->setText(QStringLiteral("zs"));
+                              b.DBGrid1->viewport()->repaint();
+                          },
+                          [&](int) {
+                              b.Edit1->clear();
+                              Q_EMIT b.DBGrid1->titleClick(4);
+                          },
+                          1),
+                 5);
     readAll(b);
     const QStringList prefixes{QStringLiteral("a"),  QStringLiteral("ká"), QStringLiteral("sz"),
                                QStringLiteral("zs"), QStringLiteral("m"),  QStringLiteral("qx")};
@@ -153,8 +167,21 @@ int main(int argc, char** argv)
                               b.DBGrid1->viewport()->repaint();
                           }),
                  5);
-    std::printf("peak memory of the process with the browser open and every row read: %ld MB "
-                "(target < 200)\n",
-                peakKb() / 1024);
+    b.DBGrid1->scrollToBottom();
+    b.DBGrid1->viewport()->repaint();
+    for (int r = 0; b.Qry->hasRow(r); r += 1000)
+        b.Qry->rowAt(r);
+    std::printf("blocks of rows held: %d of %d rows each\n", b.Qry->cachedBlocks(),
+                WindowedQuery::BlockRows);
+    std::printf("peak memory of the process with the browser open and scrolled to the end: "
+                "%ld MB (target < %d)\n",
+                peakKb() / 1024, options.recordings > 200000 ? 200 : 100);
+    // Last, so that their connections' page caches are not in the peak above.
+    ReportFigure("raw: the whole result as one query stepped through, by cassette",
+                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));
+    ReportFigure("raw: the same by title",
+                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("cim")), runs));
+    ReportFigure("raw: the same by genre",
+                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("mufaj_nev")), runs));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "catalogue/browse/browsersql.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/windowedquery.h"
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/htmlpage.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         return MedianMs(runs, once, {}, 1);
     };
 
-    Query rows(db);
+    WindowedQuery rows(db);
     OpenBrowserQuery(rows, {}, QStringLiteral("vk"));
     const int count = rows.recordCount();
     DelimitedOptions csv;
@@ -90,20 +91,20 @@ int main(int argc, char** argv)
         ReportFigure("sqlite3 -csv, the same query into a file (the floor)", shellMs);
     }
 
-    ReportFigure("  the query opened and every row read", median([&](int) {
-                     Query q(db);
+    ReportFigure("  the rows opened and every row read in windows", median([&](int) {
+                     WindowedQuery q(db);
                      OpenBrowserQuery(q, {}, QStringLiteral("vk"));
-                     q.recordCount();
+                     for (int r = 0; q.hasRow(r); ++r)
+                         q.rowAt(r);
                  }));
 
-    ReportFigure("CSV export, 19 fields: query opened, read and written", median([&](int) {
-                     Query q(db);
+    ReportFigure("CSV export, 19 fields: rows opened, read and written", median([&](int) {
+                     WindowedQuery q(db);
                      OpenBrowserQuery(q, {}, QStringLiteral("vk"));
-                     q.recordCount();
                      WriteDelimitedFile(q, csv, csvPath);
                  }),
-                 shellMs * 1.5);
-    ReportFigure("  the file alone, from rows already read",
+                 shellMs);
+    ReportFigure("  the file alone, the rows opened beforehand",
                  median([&](int) { WriteDelimitedFile(rows, csv, csvPath); }));
     ReportFigure("  the same with the dialog's input processing (every 10 ms)", median([&](int) {
                      QElapsedTimer sinceInput;
@@ -119,13 +120,13 @@ int main(int argc, char** argv)
     std::printf("%-62s %9.1f MB\n", "  size of the CSV file", QFileInfo(csvPath).size() / 1e6);
 
     const QList<HtmlColumn> columns = GridColumnsOf(rows);
-    ReportFigure("HTML page, 9 columns, from rows already read", median([&](int) {
+    ReportFigure("HTML page, 9 columns, the rows opened beforehand", median([&](int) {
                      WriteHtmlFile(htmlPath, rows, columns, page,
                                    [](int) { QCoreApplication::processEvents(); });
                  }),
                  2000);
     ReportFigure("  the same with the query opened and read first", median([&](int) {
-                     Query q(db);
+                     WindowedQuery q(db);
                      OpenBrowserQuery(q, {}, QStringLiteral("vk"));
                      q.recordCount();
                      WriteHtmlFile(htmlPath, q, columns, page);

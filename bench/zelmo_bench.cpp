@@ -213,7 +213,7 @@ const char* const RecordingColumns =
 // The browser's query as the browser builds it, read cassettes first.
 QString browserSql(const QString& sortField)
 {
-    return BuildBrowserSql({}, sortField, BrowserSqlShape::OuterJoin).sql;
+    return BuildBrowserSql({}, sortField).sql;
 }
 
 const QStringList& cassetteOrders()
@@ -652,13 +652,14 @@ void Bench::measureBrowser(Database& db, RawDb& raw, const QString& sortField, c
         QElapsedTimer t;
         t.start();
         q.open();
+        // Every row read into the layer; its values become QVariants only when
+        // a cell is shown or exported.
         int n = 0;
-        qint64 sum = 0;
-        for (; q.hasRow(n); ++n)
-            sum += q.rowAt(n).size();
+        while (q.hasRow(n))
+            ++n;
         const qint64 ns = t.nsecsElapsed();
         layerRows = n;
-        return ns + (sum < 0 ? 1 : 0);
+        return ns;
     });
     const QByteArray text = sql.toUtf8();
     f.rawNs = median(slow(), [&](int) {

@@ -1,12 +1,17 @@
 #include "catalogue/browse/browsersql.h"
 
+#include "catalogue/data/database.h"
 #include "catalogue/data/dataset.h"
 #include "catalogue/data/hungarian.h"
-#include "catalogue/data/query.h"
+#include "catalogue/data/sqlite.h"
+#include "catalogue/data/windowedquery.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 #include <QTime>
+
+#include <limits>
 
 const QList<BrowserField>& BrowserFields()
 {
@@ -36,17 +41,142 @@ const QList<BrowserField>& BrowserFields()
 
 namespace {
 
-// The cassette number is a column of both vk and felvetel: SQLite would call
-// the bare name ambiguous. The grid's other columns have one source each.
-QString orderExpression(const QString& field)
+constexpr const char* Columns =
+    "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"
+    "felvetel.cim,felvetel.hossz AS felvhossz,felvetel.datum,vk.hossz,vk.szabad,"
+    "mufaj.nev AS mufaj_nev,tipus.nev AS tipus_nev,minoseg.nev AS minoseg_nev,"
+    "felvetel.rendezte,felvetel.szereplok,vk.tipus,felvetel.minoseg,felvetel.mufaj,"
+    "felvetel.megjegyzes";
+
+// The column each result field is read from, for orders and searches; only
+// these names ever reach the SQL text.
+QString sourceOf(const QString& field)
 {
-    return field == QLatin1String("vk") ? QStringLiteral("vk.vk") : field;
+    static const QHash<QString, QString> sources{
+        {QStringLiteral("vk"), QStringLiteral("vk.vk")},
+        {QStringLiteral("azonosito"), QStringLiteral("vk.azonosito")},
+        {QStringLiteral("felvetel"), QStringLiteral("felvetel.felvetel")},
+        {QStringLiteral("szamlalo_tol"), QStringLiteral("felvetel.szamlalo_tol")},
+        {QStringLiteral("szamlalo_ig"), QStringLiteral("felvetel.szamlalo_ig")},
+        {QStringLiteral("cim"), QStringLiteral("felvetel.cim")},
+        {QStringLiteral("felvhossz"), QStringLiteral("felvetel.hossz")},
+        {QStringLiteral("datum"), QStringLiteral("felvetel.datum")},
+        {QStringLiteral("hossz"), QStringLiteral("vk.hossz")},
+        {QStringLiteral("szabad"), QStringLiteral("vk.szabad")},
+        {QStringLiteral("mufaj_nev"), QStringLiteral("mufaj.nev")},
+        {QStringLiteral("tipus_nev"), QStringLiteral("tipus.nev")},
+        {QStringLiteral("minoseg_nev"), QStringLiteral("minoseg.nev")},
+        {QStringLiteral("rendezte"), QStringLiteral("felvetel.rendezte")},
+        {QStringLiteral("szereplok"), QStringLiteral("felvetel.szereplok")},
+        {QStringLiteral("tipus"), QStringLiteral("vk.tipus")},
+        {QStringLiteral("minoseg"), QStringLiteral("felvetel.minoseg")},
+        {QStringLiteral("mufaj"), QStringLiteral("felvetel.mufaj")},
+        {QStringLiteral("megjegyzes"), QStringLiteral("felvetel.megjegyzes")},
+    };
+    return sources.value(field, QStringLiteral("vk.vk"));
+}
+
+struct Conditions
+{
+    QStringList where;
+    QHash<QString, QVariant> params;
+    bool onRecordings = false; // never true for a cassette without recordings
+};
+
+// A name filter compares the name, as the joined name column would, but by
+// the ids that carry it, so that no master table has to be joined for it.
+Conditions conditionsOf(const BrowserFilters& filters)
+{
+    Conditions c;
+    if (!filters.genre.isEmpty()) {
+        c.where << QStringLiteral("felvetel.mufaj IN (SELECT az FROM mufaj WHERE nev=:mufaj)");
+        c.params.insert(QStringLiteral("mufaj"), filters.genre);
+        c.onRecordings = true;
+    }
+    if (!filters.type.isEmpty()) {
+        c.where << QStringLiteral("vk.tipus IN (SELECT az FROM tipus WHERE nev=:tipus)");
+        c.params.insert(QStringLiteral("tipus"), filters.type);
+    }
+    // Both sides upper-cased with the Unicode rules, so «kovács» finds «KOVÁCS BÉLA».
+    if (!filters.performer.isEmpty()) {
+        c.where << QStringLiteral("UPPER(felvetel.szereplok) LIKE :szereplo");
+        c.params.insert(QStringLiteral("szereplo"),
+                        QLatin1Char('%') + filters.performer.toUpper() + QLatin1Char('%'));
+        c.onRecordings = true;
+    }
+    if (!filters.director.isEmpty()) {
+        c.where << QStringLiteral("UPPER(felvetel.rendezte) LIKE :rendezo");
+        c.params.insert(QStringLiteral("rendezo"),
+                        QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
+        c.onRecordings = true;
+    }
+    return c;
+}
+
+QString whereOf(QStringList conditions)
+{
+    conditions.removeAll(QString());
+    return conditions.isEmpty() ? QString()
+                                : QStringLiteral(" WHERE (") +
+                                      conditions.join(QStringLiteral(") AND (")) +
+                                      QLatin1Char(')');
+}
+
+const QString RowKey = QStringLiteral("IFNULL(felvetel.rowid,-1-vk.vk)");
+const QString CassetteRows = QStringLiteral("FROM vk LEFT JOIN felvetel ON felvetel.vk=vk.vk");
+
+// Ids of a master table that a column uses but that carry no name: they sort
+// with null. Read by stepping through the column's index value by value.
+QString unnamedIds(Database& db, const QString& master, const QString& table,
+                   const QString& column)
+{
+    QSet<qint64> named;
+    {
+        sqlite::Statement st(db.handle(), QStringLiteral("SELECT az FROM %1 WHERE nev IS NOT NULL")
+                                              .arg(master));
+        while (st.step())
+            named.insert(st.int64(0));
+    }
+    sqlite::Statement next(db.handle(), QStringLiteral("SELECT %2 FROM %1 WHERE %2>?1 "
+                                                       "ORDER BY %2 LIMIT 1")
+                                            .arg(table, column));
+    QStringList ids;
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        next.reset();
+        next.bind(1, last);
+        if (!next.step())
+            break;
+        if (next.columnType(0) != 1 /* SQLITE_INTEGER */)
+            break; // text in an id column: no index order to step through
+        last = next.int64(0);
+        if (!named.contains(last))
+            ids << QString::number(last);
+    }
+    return QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// The rows without a value first: cassettes without recordings (unless a
+// condition on recordings drops them) and the recordings that `noValue`
+// picks, in cassette and track order.
+QString noValueRows(const Conditions& c, const QString& noValue)
+{
+    QStringList parts;
+    if (!c.onRecordings)
+        parts << QStringLiteral("SELECT -1-vk.vk AS k,vk.vk AS a,NULL AS b FROM vk") +
+                     whereOf(QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
+                                                        "WHERE felvetel.vk=vk.vk)")} +
+                             c.where);
+    parts << QStringLiteral("SELECT felvetel.rowid AS k,felvetel.vk AS a,felvetel.felvetel AS b FROM felvetel "
+                            "CROSS JOIN vk ON vk.vk=felvetel.vk") +
+                 whereOf(QStringList{noValue} + c.where);
+    return QStringLiteral("SELECT k FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") ORDER BY a,b");
 }
 
 } // namespace
 
-BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField,
-                           BrowserSqlShape shape)
+BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField)
 {
     BrowserSql out;
     QStringList conditions;
@@ -58,7 +188,6 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
         conditions << QStringLiteral("(tipus.nev=:tipus)");
         out.params.insert(QStringLiteral("tipus"), filters.type);
     }
-    // Both sides upper-cased with the Unicode rules, so «kovács» finds «KOVÁCS BÉLA».
     if (!filters.performer.isEmpty()) {
         conditions << QStringLiteral("(UPPER(felvetel.szereplok) LIKE :szereplo)");
         out.params.insert(QStringLiteral("szereplo"),
@@ -69,65 +198,121 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
         out.params.insert(QStringLiteral("rendezo"),
                           QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
     }
-    QStringList lines{
-        QStringLiteral(
-            "SELECT "
-            "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"),
-        QStringLiteral(" felvetel.cim,felvetel.hossz AS felvhossz,felvetel.datum,vk.hossz,"),
-        QStringLiteral(" vk.szabad,mufaj.nev AS mufaj_nev,tipus.nev AS tipus_nev,"),
-        QStringLiteral(" minoseg.nev AS minoseg_nev,felvetel.rendezte,felvetel.szereplok,"),
-        QStringLiteral(" vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes"),
-    };
-    const QString where = conditions.isEmpty()
-                              ? QString()
-                              : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    static const QStringList indexed{QStringLiteral("cim"), QStringLiteral("felvetel"),
-                                     QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig")};
-    if (shape == BrowserSqlShape::Fastest && indexed.contains(sortField)) {
-        lines << QStringLiteral("FROM felvetel")
-              << QStringLiteral(" INNER JOIN vk ON (vk.vk=felvetel.vk)")
-              << QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)")
-              << QStringLiteral(" LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)")
-              << QStringLiteral(" LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)");
-        if (!where.isEmpty())
-            lines << where;
-        // A condition on a recording's genre, performers or director is never
-        // true for a cassette without recordings.
-        if (filters.genre.isEmpty() && filters.performer.isEmpty() && filters.director.isEmpty()) {
-            lines << QStringLiteral("UNION ALL")
-                  << QStringLiteral(
-                         "SELECT "
-                         "vk.vk,vk.azonosito,NULL,NULL,NULL,NULL,NULL,NULL,vk.hossz,vk.szabad,NULL,"
-                         "tipus.nev,NULL,NULL,NULL,vk.tipus,NULL,NULL,NULL")
-                  << QStringLiteral("FROM vk")
-                  << QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)")
-                  << QStringLiteral(
-                         "WHERE NOT EXISTS (SELECT 1 FROM felvetel WHERE felvetel.vk=vk.vk)") +
-                         (filters.type.isEmpty() ? QString()
-                                                 : QStringLiteral(" AND (tipus.nev=:tipus)"));
-        }
-        lines << QStringLiteral("ORDER BY ") + sortField + QLatin1Char(';');
-    } else {
-        lines << QStringLiteral("FROM vk")
-              << QStringLiteral(" LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk)")
-              << QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)")
-              << QStringLiteral(" LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)")
-              << QStringLiteral(" LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)");
-        if (!where.isEmpty())
-            lines << where;
-        lines << QStringLiteral("ORDER BY ") + orderExpression(sortField) + QLatin1Char(';');
-    }
+    QStringList lines{QStringLiteral("SELECT ") + QLatin1String(Columns),
+                      QStringLiteral("FROM vk"),
+                      QStringLiteral(" LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk)"),
+                      QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)"),
+                      QStringLiteral(" LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)"),
+                      QStringLiteral(" LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)")};
+    if (!conditions.isEmpty())
+        lines << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+    lines << QStringLiteral("ORDER BY ") + sourceOf(sortField) + QLatin1Char(';');
     out.sql = lines.join(QLatin1Char('\n'));
     return out;
 }
 
-void OpenBrowserQuery(Query& qry, const BrowserFilters& filters, const QString& sortField)
+BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const QString& sortField)
 {
-    const BrowserSql built = BuildBrowserSql(filters, sortField);
+    const Conditions c = conditionsOf(filters);
+    BrowserKeys out;
+    out.params = c.params;
+    out.findField = sortField;
+    const QString source = sourceOf(sortField);
+    static const QStringList recordingIndexed{
+        QStringLiteral("felvetel"), QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig"),
+        QStringLiteral("cim"), QStringLiteral("rendezte")};
+    const auto find = [&](const QString& key, const QString& from, const QStringList& where,
+                          const QString& order) {
+        out.findSql = QStringLiteral("SELECT ") + key + QLatin1Char(',') + source +
+                      QLatin1Char(' ') + from +
+                      whereOf(where + QStringList{source + QStringLiteral(">=:find"),
+                                                  QStringLiteral(":upper IS NULL OR ") + source +
+                                                      QStringLiteral("<:upper")}) +
+                      QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT 64");
+    };
+    if (recordingIndexed.contains(sortField)) {
+        // Rows with a value walk the column's index: (value, rowid).
+        out.statements << noValueRows(c, source + QStringLiteral(" IS NULL"));
+        const QString from = QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk");
+        const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
+        const QString order = source + QStringLiteral(",felvetel.rowid");
+        out.statements << QStringLiteral("SELECT felvetel.rowid ") + from + whereOf(where) +
+                              QStringLiteral(" ORDER BY ") + order;
+        find(QStringLiteral("felvetel.rowid"), from, where, order);
+    } else if (sortField == QLatin1String("mufaj_nev") ||
+               sortField == QLatin1String("minoseg_nev")) {
+        // The names in their index's order, each with its recordings by the
+        // recordings' index of the id.
+        const QString master = sortField.left(sortField.size() - 4);
+        const QString column = QStringLiteral("felvetel.") + master;
+        out.params.insert(QStringLiteral("nevtelen"),
+                          unnamedIds(db, master, QStringLiteral("felvetel"), master));
+        out.statements << noValueRows(
+            c, column + QStringLiteral(" IS NULL OR ") + column +
+                   QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))"));
+        const QString from = QStringLiteral("FROM %1 CROSS JOIN felvetel ON %2=%1.az "
+                                            "CROSS JOIN vk ON vk.vk=felvetel.vk")
+                                 .arg(master, column);
+        const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
+        const QString order = source + QLatin1Char(',') + master + QStringLiteral(".az,felvetel.rowid");
+        out.statements << QStringLiteral("SELECT felvetel.rowid ") + from + whereOf(where) +
+                              QStringLiteral(" ORDER BY ") + order;
+        find(QStringLiteral("felvetel.rowid"), from, where, order);
+    } else if (sortField == QLatin1String("tipus_nev")) {
+        // Types by name, each with its cassettes, each cassette with its recordings.
+        out.params.insert(QStringLiteral("nevtelen"),
+                          unnamedIds(db, QStringLiteral("tipus"), QStringLiteral("vk"),
+                                     QStringLiteral("tipus")));
+        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') + CassetteRows +
+                              whereOf(QStringList{QStringLiteral(
+                                          "vk.tipus IS NULL OR vk.tipus IN "
+                                          "(SELECT value FROM json_each(:nevtelen))")} +
+                                      c.where) +
+                              QStringLiteral(" ORDER BY vk.vk,felvetel.felvetel");
+        const QString from = QStringLiteral("FROM tipus CROSS JOIN vk ON vk.tipus=tipus.az "
+                                            "LEFT JOIN felvetel ON felvetel.vk=vk.vk");
+        const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
+        const QString order = QStringLiteral("tipus.nev,tipus.az,vk.vk,felvetel.felvetel");
+        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') + from +
+                              whereOf(where) + QStringLiteral(" ORDER BY ") + order;
+        find(RowKey, from, where, order);
+    } else {
+        // By cassette, and any other field by a sort of the whole result.
+        const QString from = CassetteRows +
+                             QStringLiteral(" LEFT JOIN tipus ON tipus.az=vk.tipus"
+                                            " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
+                                            " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
+        const QString order = source == QLatin1String("vk.vk")
+                                  ? QStringLiteral("vk.vk,felvetel.felvetel")
+                                  : source + QStringLiteral(",vk.vk,felvetel.felvetel");
+        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') +
+                              (source == QLatin1String("vk.vk") ? CassetteRows : from) +
+                              whereOf(c.where) + QStringLiteral(" ORDER BY ") + order;
+        find(RowKey, from, c.where, order);
+    }
+    return out;
+}
+
+QString BrowserRowSql()
+{
+    return QStringLiteral("SELECT k.key,") + QLatin1String(Columns) +
+           QStringLiteral(" FROM json_each(:keys) AS k"
+                          " LEFT JOIN felvetel ON felvetel.rowid=k.value"
+                          " LEFT JOIN vk ON vk.vk=IFNULL(felvetel.vk,-1-k.value)"
+                          " LEFT JOIN tipus ON tipus.az=vk.tipus"
+                          " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
+                          " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
+}
+
+BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
+                             const QString& sortField)
+{
+    BrowserKeys keys = BuildBrowserKeys(qry.database(), filters, sortField);
     qry.close();
-    qry.setSql(built.sql);
+    qry.setSql(BrowserRowSql());
+    qry.setKeySql(keys.statements);
     qry.clearParams();
-    for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it)
+    for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
         qry.setParam(it.key(), it.value());
     QStringList order;
     for (const BrowserField& f : BrowserFields()) {
@@ -137,6 +322,7 @@ void OpenBrowserQuery(Query& qry, const BrowserFilters& filters, const QString& 
     }
     qry.setFieldOrder(order);
     qry.open();
+    return keys;
 }
 
 QString BrowserGroupField(const QString& sortField)
@@ -147,81 +333,42 @@ QString BrowserGroupField(const QString& sortField)
     return QString();
 }
 
-namespace {
-
-// The store's order of two values of one kind; null sorts first, as SQLite does.
-int compareValues(const Field& f, const QVariant& a, const QVariant& b)
+int FindBrowserRow(WindowedQuery& qry, const BrowserKeys& keys, const QString& text)
 {
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    switch (f.kind) {
-    case FieldKind::Date: {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case FieldKind::Time: {
-        const QTime x = a.toTime(), y = b.toTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case FieldKind::Float: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    default: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    }
-}
-
-// First row whose value is not below `wanted` in the result's order.
-template <typename Less> int lowerBound(int count, Less valueBelow)
-{
-    int lo = 0, hi = count;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (valueBelow(mid))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-} // namespace
-
-int FindSortedRow(DataSet& rows, int field, const QString& text)
-{
-    if (text.isEmpty() || field < 0 || field >= rows.fieldCount() || !rows.isActive())
+    const int field = qry.fieldIndex(keys.findField);
+    if (text.isEmpty() || field < 0 || !qry.isActive() || keys.findSql.isEmpty())
         return -1;
-    const int count = rows.recordCount();
-    const Field& f = rows.field(field);
+    const Field& f = qry.field(field);
+    QVariant wanted = text;
+    QVariant upper;
     if (f.isText()) {
-        // The rows are in the collation's order: the values beginning with the
-        // text lie between the text itself and the next letter of the alphabet.
-        const QString upper = hungarian::prefixUpperBound(text);
-        int row = lowerBound(count, [&](int r) {
-            const QVariant v = rows.valueAt(r, field);
-            return v.isNull() || hungarian::compare(v.toString(), text) < 0;
-        });
-        for (; row < count; ++row) {
-            const QString v = rows.valueAt(row, field).toString();
-            if (hungarian::startsWithIgnoringCase(v, text))
-                return row;
-            if (!upper.isEmpty() && hungarian::compare(v, upper) >= 0)
-                break;
+        // The values beginning with the text lie between the text itself and
+        // the next letter of the alphabet, in the collation's order.
+        const QString bound = hungarian::prefixUpperBound(text);
+        if (!bound.isEmpty())
+            upper = bound;
+    } else {
+        try {
+            wanted = f.coerce(text);
+        } catch (const DbError&) {
+            return -1;
         }
-        return -1;
+        if (wanted.isNull())
+            return -1;
     }
-    QVariant wanted;
-    try {
-        wanted = f.coerce(text);
-    } catch (const DbError&) {
-        return -1;
+    sqlite::Statement st(qry.database().handle(), keys.findSql);
+    for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
+        st.bind(it.key(), it.value());
+    st.bind(QStringLiteral("find"), wanted);
+    st.bind(QStringLiteral("upper"), upper);
+    while (st.step()) {
+        const QVariant value = f.fromStore(st.value(1));
+        const bool match = f.isText() ? hungarian::startsWithIgnoringCase(value.toString(), text)
+                                      : value == wanted;
+        if (match)
+            return qry.rowOfKey(st.int64(0));
+        if (!f.isText())
+            break;
     }
-    if (wanted.isNull())
-        return -1;
-    const int row = lowerBound(
-        count, [&](int r) { return compareValues(f, rows.valueAt(r, field), wanted) < 0; });
-    return row < count && compareValues(f, rows.valueAt(row, field), wanted) == 0 ? row : -1;
+    return -1;
 }

@@ -3,10 +3,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-class DataSet;
-class Query;
+class Database;
+class WindowedQuery;
 
 // The browser's rows: every recording of every cassette with its cassette's
 // data beside it, and one row for each cassette without recordings.
@@ -37,29 +38,48 @@ struct BrowserSql
     QHash<QString, QVariant> params; // names without the colon
 };
 
-// How the SELECT reaches the rows. OuterJoin walks the cassettes and joins
-// their recordings; ByRecordingIndex gives the same rows as recordings joined
-// to their cassettes plus the cassettes without recordings, so that SQLite can
-// read them in the order of a recording index instead of sorting them all.
-enum class BrowserSqlShape
+// The whole result as one SELECT, ordered by the sort field alone: what the
+// windowed rows below must agree with, and the floor the benchmarks measure
+// them against. The chosen names travel as bound parameters, never inside the
+// SQL text.
+BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField);
+
+// The browser reads its rows in windows (WindowedQuery): first the keys of
+// every row in order, a recording by its rowid and a cassette without
+// recordings by -1-vk, then the rows of the keys shown. Every order reads its
+// keys by an index, so that the first screen does not wait for a sort of the
+// whole result: the rows without a value (null sorts first) come first, in
+// cassette and track order, then the others by the index, rows of equal value
+// in the order they were entered.
+struct BrowserKeys
 {
-    Fastest, // ByRecordingIndex where the order has such an index
-    OuterJoin,
+    QStringList statements; // run in turn, their keys one after the other
+    QHash<QString, QVariant> params;
+    // The first rows, in the same order, whose sort value is at least :find
+    // (and below :upper when bound); columns: key, value.
+    QString findSql;
+    QString findField; // the result field the sort value belongs to
 };
 
-// The SELECT for the filters and the order. The chosen names travel as bound
-// parameters, never inside the SQL text.
-BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField,
-                           BrowserSqlShape shape = BrowserSqlShape::Fastest);
+// Reads the ids of names that are missing or empty (they sort with null), so
+// it needs the store.
+BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const QString& sortField);
 
-// Puts the SELECT, its parameters and the field titles on the query and opens it.
-void OpenBrowserQuery(Query& qry, const BrowserFilters& filters, const QString& sortField);
+// The rows of one block of keys (:keys); see WindowedQuery.
+QString BrowserRowSql();
+
+// Puts the key statements, the row SELECT, the parameters and the field titles
+// on the query and opens it; returns the keys for searching.
+BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
+                             const QString& sortField);
+
+// The first row whose sort value matches `text`: a text by its leading part
+// ignoring case, a number, date or time by the value the text reads as. The
+// store's index finds it, however few rows were read so far. -1 when none
+// matches or the text is no such value.
+int FindBrowserRow(WindowedQuery& qry, const BrowserKeys& keys, const QString& text);
 
 // The group field of the HTML page: the sort field when it names a genre,
 // type, quality or director, otherwise none.
 QString BrowserGroupField(const QString& sortField);
 
-// The first row, in a result ordered by `field`, whose value matches `text`:
-// a text field by its leading part ignoring case, a number, date or time by
-// the value the text reads as. -1 when none matches or the text is no such value.
-int FindSortedRow(DataSet& rows, int field, const QString& text);

@@ -3,6 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/windowedquery.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/htmlexport.h"
 #include "catalogue/export/xlsxexport.h"
@@ -68,7 +69,7 @@ Tfrm_Bongeszo::Tfrm_Bongeszo(Database& db, QWidget* parent) : QDialog(parent), d
     setMinimumWidth(MinimumWidth);
     resize(MinimumWidth, 480);
 
-    Qry = new Query(db, this);
+    Qry = new WindowedQuery(db, this);
     Qry->setObjectName(QStringLiteral("Qry"));
     readAhead_ = new QTimer(this);
     readAhead_->setSingleShot(true);
@@ -246,9 +247,9 @@ void Tfrm_Bongeszo::FormCreate()
 void Tfrm_Bongeszo::rebuildQuery()
 {
     readAhead_->stop();
-    OpenBrowserQuery(*Qry, filters_, sortField_);
-    // The first screen is there; the rest is read while the user looks at it,
-    // so that searching and exporting find every row at hand.
+    keys_ = OpenBrowserQuery(*Qry, filters_, sortField_);
+    // The first screen is there; the other rows' keys are read while the user
+    // looks at it, so that the scroll bar soon stands for the whole result.
     if (Qry->canFetchMore())
         readAhead_->start(0);
 }
@@ -258,7 +259,7 @@ void Tfrm_Bongeszo::readRestLater()
     QElapsedTimer slice;
     slice.start();
     while (Qry->canFetchMore() && slice.elapsed() < 15)
-        Qry->hasRow(Qry->availableRows() + 1023);
+        Qry->hasRow(Qry->availableRows() + 8191);
     if (Qry->canFetchMore())
         readAhead_->start(0);
 }
@@ -284,7 +285,7 @@ void Tfrm_Bongeszo::searchChanged(const QString& text)
 {
     if (text.isEmpty() || !Qry->isActive())
         return;
-    const int row = FindSortedRow(*Qry, Qry->fieldIndex(sortField_), text);
+    const int row = FindBrowserRow(*Qry, keys_, text);
     if (row >= 0)
         Qry->moveTo(row);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/browse/browsersql.h"
+#include "catalogue/data/windowedquery.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -15,7 +16,6 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-class Query;
 class TThemeDBGrid;
 
 // A filter list that tells when its drop-down closes.
@@ -48,7 +48,7 @@ public:
     QVariant currentCassette() const;
     QVariant currentTrack() const;
 
-    Query* Qry = nullptr;
+    WindowedQuery* Qry = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     TFilterCombo* ComboBox1 = nullptr; // genre
@@ -87,6 +87,7 @@ private:
     QTimer* readAhead_ = nullptr;
     QString sortField_ = QStringLiteral("vk");
     BrowserFilters filters_;
+    BrowserKeys keys_;
 };
 
 // Shows the browser over `parent`; after "Megvan!" it hands the chosen row's

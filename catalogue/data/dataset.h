@@ -74,7 +74,7 @@ public:
 
     // Values of any row, for grids and exports; they do not move the current row.
     virtual Row rowAt(int row) = 0;
-    QVariant valueAt(int row, int field) { return rowAt(row).value(field); }
+    virtual QVariant valueAt(int row, int field) { return rowAt(row).value(field); }
     QString displayTextAt(int row, int field);
 
 Q_SIGNALS:

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int FetchBlock = 256;
 }
@@ -46,30 +48,27 @@ void Query::setFieldOrder(const QStringList& names)
     order_ = names;
 }
 
-void Query::arrangeFields()
+void Query::arrangeFields(int hiddenColumns)
 {
-    fieldOfColumn_.resize(fields_.size());
-    for (int c = 0; c < fields_.size(); ++c)
-        fieldOfColumn_[c] = c;
-    if (order_.isEmpty())
-        return;
-    QList<int> columns; // columns in field order
-    for (const QString& name : order_)
+    // fields_ holds one field per result column after the hidden ones.
+    std::vector<int> columns; // result columns in field order
+    for (const QString& name : std::as_const(order_))
         for (int c = 0; c < fields_.size(); ++c)
-            if (!columns.contains(c) &&
+            if (std::find(columns.begin(), columns.end(), c) == columns.end() &&
                 fields_.at(c).name.compare(name, Qt::CaseInsensitive) == 0) {
-                columns << c;
+                columns.push_back(c);
                 break;
             }
     for (int c = 0; c < fields_.size(); ++c)
-        if (!columns.contains(c))
-            columns << c;
+        if (std::find(columns.begin(), columns.end(), c) == columns.end())
+            columns.push_back(c);
     QList<Field> arranged;
     QList<bool> known;
-    for (int i = 0; i < columns.size(); ++i) {
-        arranged << fields_.at(columns.at(i));
-        known << kindKnown_.at(columns.at(i));
-        fieldOfColumn_[columns.at(i)] = i;
+    columnOfField_.clear();
+    for (const int c : columns) {
+        arranged << fields_.at(c);
+        known << kindKnown_.at(c);
+        columnOfField_.push_back(c + hiddenColumns);
     }
     fields_ = arranged;
     kindKnown_ = known;
@@ -81,21 +80,19 @@ void Query::bindParams(sqlite::Statement& st) const
         st.bind(it.key(), it.value());
 }
 
-void Query::open()
+sqlite::Statement Query::prepareFields(const QString& sql, int hiddenColumns)
 {
-    if (isActive())
-        return;
-    if (sql_.trimmed().isEmpty())
+    if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("A lekérdezés szövege üres."));
-    sqlite::Statement st(db_.handle(), sql_);
+    sqlite::Statement st(db_.handle(), sql);
     if (st.isNull())
         throw DbError(QStringLiteral("A lekérdezés szövege üres."));
-    if (st.columnCount() == 0)
+    if (st.columnCount() <= hiddenColumns)
         throw DbError(QStringLiteral("A lekérdezés nem ad vissza sorokat."));
     bindParams(st);
     fields_.clear();
     kindKnown_.clear();
-    for (int i = 0; i < st.columnCount(); ++i) {
+    for (int i = hiddenColumns; i < st.columnCount(); ++i) {
         Field f;
         f.name = st.columnName(i);
         f.displayLabel = f.name;
@@ -110,8 +107,15 @@ void Query::open()
         }
         fields_.append(f);
     }
-    arrangeFields();
-    shared_ = QList<Shared>(fields_.size());
+    arrangeFields(hiddenColumns);
+    return st;
+}
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    sqlite::Statement st = prepareFields(sql_);
     stmt_ = std::move(st);
     rows_.clear();
     done_ = false;
@@ -126,9 +130,9 @@ void Query::open()
         Q_EMIT reset();
         throw;
     }
-    current_ = rows_.isEmpty() ? -1 : 0;
+    current_ = rows_.size() == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.isEmpty();
+    eof_ = rows_.size() == 0;
     Q_EMIT reset();
     Q_EMIT afterOpen();
     if (current_ >= 0) {
@@ -160,42 +164,36 @@ bool Query::fetchRow()
         stmt_ = {};
         return false;
     }
-    Row row(fields_.size());
-    sqlite3_stmt* st = stmt_.handle();
-    for (int c = 0; c < fields_.size(); ++c) {
-        const int i = fieldOfColumn_.at(c);
-        const int type = sqlite3_column_type(st, c);
-        if (type == SQLITE_NULL)
-            continue;
-        if (!kindKnown_.at(i)) {
-            // Expressions carry no declared type: the first value tells.
-            switch (type) {
-            case SQLITE_INTEGER:
-                fields_[i].kind = FieldKind::Integer;
-                break;
-            case SQLITE_FLOAT:
-                fields_[i].kind = FieldKind::Float;
-                break;
-            case SQLITE_BLOB:
-                fields_[i].kind = FieldKind::Blob;
-                break;
-            default:
-                // Text of any length, but text: exports write it, not "BLOB".
-                fields_[i].kind = FieldKind::Alpha;
-                break;
-            }
-            kindKnown_[i] = true;
-        }
-        if (type == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            const int bytes = sqlite3_column_bytes(st, c);
-            row[i] = fields_.at(i).isText() ? sharedText(i, text, bytes)
-                                            : fields_.at(i).fromStoreText(text, bytes);
-        } else
-            row[i] = fields_.at(i).fromStore(stmt_.value(c));
-    }
-    rows_.append(row);
+    storeRow(rows_, stmt_.handle());
     return true;
+}
+
+void Query::storeRow(RowStore& rows, sqlite3_stmt* st)
+{
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (kindKnown_.at(i))
+            continue;
+        // Expressions carry no declared type: the first value tells.
+        switch (sqlite3_column_type(st, columnOfField_[size_t(i)])) {
+        case SQLITE_NULL:
+            continue;
+        case SQLITE_INTEGER:
+            fields_[i].kind = FieldKind::Integer;
+            break;
+        case SQLITE_FLOAT:
+            fields_[i].kind = FieldKind::Float;
+            break;
+        case SQLITE_BLOB:
+            fields_[i].kind = FieldKind::Blob;
+            break;
+        default:
+            // Text of any length, but text: exports write it, not "BLOB".
+            fields_[i].kind = FieldKind::Alpha;
+            break;
+        }
+        kindKnown_[i] = true;
+    }
+    rows.append(st, columnOfField_);
 }
 
 void Query::tellAppended(qsizetype before)
@@ -203,28 +201,6 @@ void Query::tellAppended(qsizetype before)
     // While opening, the reset that follows tells the models.
     if (rows_.size() > before && isActive())
         Q_EMIT rowsAppended();
-}
-
-QVariant Query::sharedText(int field, const char* utf8, int bytes)
-{
-    // Names looked up from the master tables repeat on thousands of rows: one
-    // copy each keeps a long result small. A field whose values do not repeat
-    // soon stops being looked up.
-    constexpr int MaxDistinct = 2048;
-    Shared& s = shared_[field];
-    if (s.off)
-        return QVariant(QString::fromUtf8(utf8, bytes));
-    const auto it = s.texts.constFind(QByteArray::fromRawData(utf8, bytes));
-    if (it != s.texts.constEnd())
-        return *it;
-    const QVariant v(QString::fromUtf8(utf8, bytes));
-    if (s.texts.size() >= MaxDistinct) {
-        s.off = true;
-        s.texts.clear();
-    } else {
-        s.texts.insert(QByteArray(utf8, bytes), v);
-    }
-    return v;
 }
 
 bool Query::hasRow(int row)
@@ -240,7 +216,7 @@ bool Query::hasRow(int row)
 
 void Query::fetchMore()
 {
-    hasRow(int(rows_.size()) + FetchBlock - 1);
+    hasRow(rows_.size() + FetchBlock - 1);
 }
 
 int Query::recordCount()
@@ -259,7 +235,15 @@ Row Query::rowAt(int row)
     requireActive();
     if (!hasRow(row))
         return Row(fields_.size());
-    return rows_.at(row);
+    return rows_.row(row, fields_);
+}
+
+QVariant Query::valueAt(int row, int field)
+{
+    requireActive();
+    if (field < 0 || field >= fields_.size() || !hasRow(row))
+        return QVariant();
+    return rows_.value(row, field, fields_.at(field));
 }
 
 int Query::execSql()

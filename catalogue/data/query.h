@@ -1,10 +1,13 @@
 #pragma once
 
 #include "catalogue/data/dataset.h"
+#include "catalogue/data/rowstore.h"
 #include "catalogue/data/sqlite.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 // SQL on the store with named parameters (":pvk"). A SELECT is opened as rows
 // that are read as far as they are asked for; anything else is executed.
@@ -34,30 +37,31 @@ public:
     bool canFetchMore() const override { return isActive() && !done_; }
     void fetchMore() override;
     Row rowAt(int row) override;
+    QVariant valueAt(int row, int field) override;
 
     // Executes every statement of the text; returns the number of rows changed.
     int execSql();
 
-private:
+protected:
+    // Prepares the text with its parameters and takes the fields from the result
+    // columns after the first `hiddenColumns` ones, in the order asked for.
+    sqlite::Statement prepareFields(const QString& sql, int hiddenColumns = 0);
+    // Stores the statement's current row after the kinds the values tell.
+    void storeRow(RowStore& rows, sqlite3_stmt* st);
     void bindParams(sqlite::Statement& st) const;
+
+private:
     bool fetchRow();
     void tellAppended(qsizetype before);
-    void arrangeFields();
-    QVariant sharedText(int field, const char* utf8, int bytes);
+    void arrangeFields(int hiddenColumns);
 
     QString sql_;
     QHash<QString, QVariant> params_;               // lower-case names without the colon
     QHash<QString, QPair<QString, QString>> looks_; // lower-case name -> label, format
     sqlite::Statement stmt_;
-    QList<Row> rows_;
+    RowStore rows_;
     QList<bool> kindKnown_; // by field
     QStringList order_;
-    QList<int> fieldOfColumn_; // the field each result column fills
-    struct Shared
-    {
-        QHash<QByteArray, QVariant> texts;
-        bool off = false;
-    };
-    QList<Shared> shared_; // by field
+    std::vector<int> columnOfField_; // the result column each field comes from
     bool done_ = true;
 };

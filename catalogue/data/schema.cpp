@@ -37,7 +37,9 @@ QList<TableDef> buildTables()
                {QStringLiteral("idx_azonosito"), QStringLiteral("azonosito")},
                {QStringLiteral("idx_hossz"), QStringLiteral("hossz")},
                {QStringLiteral("idx_szabad"), QStringLiteral("szabad")},
-               {QStringLiteral("idx_tipus_nev"), QStringLiteral("tipus_nev")}}});
+               {QStringLiteral("idx_tipus_nev"), QStringLiteral("tipus_nev")},
+               // The browser reads its rows by type name through this one.
+               {QStringLiteral("idx_tipus"), QStringLiteral("tipus")}}});
     t.append({QStringLiteral("felvetel"),
               QStringLiteral("CREATE TABLE felvetel ("
                              "vk INTEGER NOT NULL, "
@@ -59,7 +61,11 @@ QList<TableDef> buildTables()
                {QStringLiteral("idx_hossz"), QStringLiteral("hossz")},
                {QStringLiteral("idx_datum"), QStringLiteral("datum")},
                {QStringLiteral("idx_szamlalo_tol"), QStringLiteral("szamlalo_tol")},
-               {QStringLiteral("idx_szamlalo_ig"), QStringLiteral("szamlalo_ig")}}});
+               {QStringLiteral("idx_szamlalo_ig"), QStringLiteral("szamlalo_ig")},
+               // The browser's orders by genre, quality and director walk these.
+               {QStringLiteral("idx_mufaj"), QStringLiteral("mufaj")},
+               {QStringLiteral("idx_minoseg"), QStringLiteral("minoseg")},
+               {QStringLiteral("idx_rendezte"), QStringLiteral("rendezte")}}});
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"})
         t.append({QLatin1String(m),
                   masterSql(m),
@@ -261,6 +267,28 @@ void createAll(sqlite3* db)
         for (const IndexDef& i : t.indexes)
             sqlite::exec(db, createIndexSql(t.name, i));
     }
+}
+
+void createMissingIndexes(sqlite3* db)
+{
+    for (const TableDef& t : tables())
+        for (const IndexDef& i : t.indexes) {
+            sqlite::Statement has(db, QStringLiteral(
+                                          "SELECT (SELECT count(*) FROM sqlite_master WHERE "
+                                          "type='index' AND lower(name)=lower(?1)),"
+                                          "(SELECT count(*) FROM pragma_table_info(?2) WHERE "
+                                          "lower(name)=lower(?3))"));
+            has.bind(1, storeIndexName(t.name, i.name));
+            has.bind(2, t.name);
+            has.bind(3, i.field);
+            if (!has.step() || has.int64(0) > 0 || has.int64(1) == 0)
+                continue;
+            try {
+                sqlite::exec(db, createIndexSql(t.name, i));
+            } catch (const DbError&) {
+                // A read-only folder: the lists still work, only slower.
+            }
+        }
 }
 
 StructureCheck checkStructure(sqlite3* db)

@@ -65,6 +65,9 @@ QString createIndexSql(const QString& table, const IndexDef& index);
 
 // Creates every table and index in an empty store.
 void createAll(sqlite3* db);
+// Builds the model's indexes a store made by an earlier version lacks, where
+// their field is there; a store that cannot be written is left as it is.
+void createMissingIndexes(sqlite3* db);
 
 // The field order a table presents (stored and derived fields); empty when the
 // table has no fixed order and shows its stored fields as they lie in the file.

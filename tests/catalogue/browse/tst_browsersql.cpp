@@ -3,6 +3,8 @@
 #include "catalogue/browse/browsersql.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/sqlite.h"
+#include "catalogue/data/windowedquery.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,13 +17,14 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void sqlText();
-    void bothShapesGiveTheSameRows_data();
-    void bothShapesGiveTheSameRows();
+    void windowsAgreeWithTheWholeSelect_data();
+    void windowsAgreeWithTheWholeSelect();
     void rows_data();
     void rows();
     void fieldsTakeTitlesAndFormats();
     void search_data();
     void search();
+    void longResultInWindows();
 
 private:
     QStringList rowsOf(const BrowserFilters& f, const QString& sort);
@@ -43,7 +46,7 @@ void TestBrowserSql::cleanupTestCase()
 
 QStringList TestBrowserSql::rowsOf(const BrowserFilters& f, const QString& sort)
 {
-    Query q(db_);
+    WindowedQuery q(db_);
     OpenBrowserQuery(q, f, sort);
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -58,44 +61,56 @@ void TestBrowserSql::sqlText()
     BrowserFilters f;
     f.genre = QStringLiteral("Dráma");
     f.performer = QStringLiteral("kovács");
-    const BrowserSql built = BuildBrowserSql(f, QStringLiteral("cim"), BrowserSqlShape::OuterJoin);
+    const BrowserSql built = BuildBrowserSql(f, QStringLiteral("cim"));
     const QStringList lines = built.sql.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 12);
-    QCOMPARE(lines.at(5), QStringLiteral("FROM vk"));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(1), QStringLiteral("FROM vk"));
     // The names travel as parameters, not inside the SQL text.
     QCOMPARE(
-        lines.at(10),
+        lines.at(6),
         QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (UPPER(felvetel.szereplok) LIKE :szereplo)"));
-    QCOMPARE(lines.at(11), QStringLiteral("ORDER BY cim;"));
+    QCOMPARE(lines.at(7), QStringLiteral("ORDER BY felvetel.cim;"));
     QCOMPARE(built.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
     QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("%KOVÁCS%"));
 
     // No filter: no WHERE line; the cassette number is named by its table.
     const QStringList plain =
         BuildBrowserSql({}, QStringLiteral("vk")).sql.split(QLatin1Char('\n'));
-    QCOMPARE(plain.size(), 11);
+    QCOMPARE(plain.size(), 7);
     QCOMPARE(plain.last(), QStringLiteral("ORDER BY vk.vk;"));
     QVERIFY(BuildBrowserSql({}, QStringLiteral("vk")).params.isEmpty());
 
-    // An order that a recording index serves reads the recordings in that order.
-    const QStringList indexed =
-        BuildBrowserSql(f, QStringLiteral("cim")).sql.split(QLatin1Char('\n'));
-    QCOMPARE(indexed.at(5), QStringLiteral("FROM felvetel"));
-    QVERIFY(!indexed.contains(QStringLiteral("UNION ALL"))); // a genre excludes empty cassettes
-    QCOMPARE(indexed.last(), QStringLiteral("ORDER BY cim;"));
-    QVERIFY(BuildBrowserSql({}, QStringLiteral("cim")).sql.contains(QStringLiteral("UNION ALL")));
-    QVERIFY(
-        BuildBrowserSql({}, QStringLiteral("mufaj_nev")).sql.contains(QStringLiteral("FROM vk\n")));
+    // The keys: the names as parameters too, and no statement sorts a whole
+    // result where an index gives the order.
+    const BrowserKeys keys = BuildBrowserKeys(db_, f, QStringLiteral("mufaj_nev"));
+    QCOMPARE(keys.statements.size(), 2);
+    QVERIFY(!keys.statements.join(QLatin1Char(' ')).contains(QStringLiteral("Dráma")));
+    QCOMPARE(keys.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
+    // Genre 3 has no name: it sorts with the recordings without a genre.
+    QCOMPARE(keys.params.value(QStringLiteral("nevtelen")).toString(), QStringLiteral("[]"));
+    for (const char* sort : {"vk", "cim", "felvetel", "szamlalo_tol", "szamlalo_ig", "rendezte",
+                             "mufaj_nev", "minoseg_nev", "tipus_nev"}) {
+        const BrowserKeys k = BuildBrowserKeys(db_, {}, QLatin1String(sort));
+        sqlite::Statement plan(db_.handle(),
+                               QStringLiteral("EXPLAIN QUERY PLAN ") + k.statements.last());
+        for (auto it = k.params.constBegin(); it != k.params.constEnd(); ++it)
+            plan.bind(it.key(), it.value());
+        while (plan.step())
+            QVERIFY2(!plan.value(3).toString().contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(QLatin1String(sort) + QStringLiteral(": ") +
+                                plan.value(3).toString()));
+    }
 }
 
-void TestBrowserSql::bothShapesGiveTheSameRows_data()
+void TestBrowserSql::windowsAgreeWithTheWholeSelect_data()
 {
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QString>("genre");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("performer");
     QTest::addColumn<QString>("director");
-    for (const char* sort : {"cim", "felvetel", "szamlalo_tol", "szamlalo_ig"}) {
+    for (const char* sort : {"vk", "felvetel", "szamlalo_tol", "szamlalo_ig", "cim", "mufaj_nev",
+                             "tipus_nev", "minoseg_nev", "rendezte", "datum"}) {
         const QString s = QString::fromLatin1(sort);
         const QByteArray name(sort);
         QTest::newRow(name + " unfiltered") << s << ""
@@ -121,49 +136,61 @@ void TestBrowserSql::bothShapesGiveTheSameRows_data()
     }
 }
 
-void TestBrowserSql::bothShapesGiveTheSameRows()
+void TestBrowserSql::windowsAgreeWithTheWholeSelect()
 {
     QFETCH(QString, sort);
     QFETCH(QString, genre);
     QFETCH(QString, type);
     QFETCH(QString, performer);
     QFETCH(QString, director);
-    // Ties, missing titles and times, and a recording of a cassette that is gone.
+    // Ties, missing titles, times and names, a genre and a type without a
+    // name or a row, and a recording of a cassette that is gone.
     QTemporaryDir tmp;
     Database db;
     db.open(tmp.path());
     FillBrowserFixture(db);
-    db.exec(QStringLiteral("INSERT INTO vk (vk, hossz, tipus) VALUES (4, 60, NULL), (5, 90, 2);"
-                           "INSERT INTO felvetel (vk, felvetel, cim, mufaj, szereplok) VALUES"
-                           " (2,2,'abc',1,'nagy'), (2,3,NULL,NULL,NULL), (5,1,'Ábel',2,'Nagy Éva'),"
-                           " (9,1,'árva',1,'Nagy');"));
+    db.exec(QStringLiteral(
+        "INSERT INTO vk (vk, hossz, tipus) VALUES (4, 60, NULL), (5, 90, 2), (6, 30, 8);"
+        "INSERT INTO felvetel (vk, felvetel, cim, mufaj, minoseg, szereplok, rendezte,"
+        " szamlalo_tol) VALUES"
+        " (2,2,'abc',1,1,'nagy','Fábri','00:00:00'), (2,3,NULL,NULL,NULL,NULL,NULL,NULL),"
+        " (5,1,'Ábel',2,7,'Nagy Éva',NULL,'01:00:00'), (9,1,'árva',1,1,'Nagy','Fábri',NULL),"
+        " (6,1,'abc',3,NULL,'Nagy',NULL,'00:00:00'), (6,2,'Zebra',9,1,NULL,'fábri',NULL);"));
     const BrowserFilters f{genre, type, performer, director};
-    const auto rowsOf = [&](BrowserSqlShape shape, QList<QVariant>* keys) {
-        Query q(db);
-        const BrowserSql built = BuildBrowserSql(f, sort, shape);
-        q.setSql(built.sql);
-        for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it)
-            q.setParam(it.key(), it.value());
-        q.open();
-        QStringList rows;
-        for (int r = 0; r < q.recordCount(); ++r) {
-            QStringList values;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                values << q.valueAt(r, c).toString();
-            rows << values.join(QLatin1Char('|'));
-            *keys << q.valueAt(r, q.indexOf(sort));
-        }
-        return rows;
+    const auto line = [](DataSet& q, int r) {
+        QStringList values;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            values << q.valueAt(r, c).toString();
+        return values.join(QLatin1Char('|'));
     };
-    QList<QVariant> plainKeys, fastKeys;
-    QStringList plain = rowsOf(BrowserSqlShape::OuterJoin, &plainKeys);
-    QStringList fast = rowsOf(BrowserSqlShape::Fastest, &fastKeys);
-    // Rows of equal keys may come in another order; the keys may not.
-    QCOMPARE(fastKeys, plainKeys);
-    plain.sort();
-    fast.sort();
-    QCOMPARE(fast, plain);
-    QVERIFY(!plain.isEmpty());
+    Query whole(db);
+    const BrowserSql built = BuildBrowserSql(f, sort);
+    whole.setSql(built.sql);
+    for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it)
+        whole.setParam(it.key(), it.value());
+    QStringList order;
+    for (const BrowserField& field : BrowserFields())
+        order << QLatin1String(field.name);
+    whole.setFieldOrder(order);
+    whole.open();
+    WindowedQuery windowed(db);
+    OpenBrowserQuery(windowed, f, sort);
+    QCOMPARE(windowed.recordCount(), whole.recordCount());
+    QVERIFY(whole.recordCount() > 0);
+    QStringList expected, got;
+    QList<QVariant> expectedValues, gotValues;
+    const int wholeField = whole.indexOf(sort), windowField = windowed.indexOf(sort);
+    for (int r = 0; r < whole.recordCount(); ++r) {
+        expected << line(whole, r);
+        got << line(windowed, r);
+        expectedValues << whole.valueAt(r, wholeField);
+        gotValues << windowed.valueAt(r, windowField);
+    }
+    // Rows of equal value may come in another order; the values may not.
+    QCOMPARE(gotValues, expectedValues);
+    expected.sort();
+    got.sort();
+    QCOMPARE(got, expected);
 }
 
 void TestBrowserSql::rows_data()
@@ -241,7 +268,7 @@ void TestBrowserSql::rows()
 
 void TestBrowserSql::fieldsTakeTitlesAndFormats()
 {
-    Query q(db_);
+    WindowedQuery q(db_);
     OpenBrowserQuery(q, {}, QStringLiteral("vk"));
     QCOMPARE(q.fieldCount(), 19);
     for (int i = 0; i < 19; ++i)
@@ -294,9 +321,41 @@ void TestBrowserSql::search()
     QFETCH(QString, sort);
     QFETCH(QString, text);
     QFETCH(int, row);
-    Query q(db_);
-    OpenBrowserQuery(q, {}, sort);
-    QCOMPARE(FindSortedRow(q, q.indexOf(sort), text.isEmpty() ? QString() : text), row);
+    WindowedQuery q(db_);
+    const BrowserKeys keys = OpenBrowserQuery(q, {}, sort);
+    QCOMPARE(FindBrowserRow(q, keys, text.isEmpty() ? QString() : text), row);
+}
+
+void TestBrowserSql::longResultInWindows()
+{
+    // More rows than the cache keeps: 20,000 recordings on 2,000 cassettes.
+    QTemporaryDir tmp;
+    Database db;
+    db.open(tmp.path());
+    db.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
+        " INSERT INTO felvetel (vk, felvetel, cim) SELECT (i-1)/10+1, (i-1)%10+1,"
+        " printf('Cím %05d', 20001-i) FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
+        " INSERT INTO vk (vk, hossz) SELECT i, 240 FROM n;"));
+    WindowedQuery q(db);
+    BrowserKeys keys = OpenBrowserQuery(q, {}, QStringLiteral("vk"));
+    QCOMPARE(q.availableRows(), WindowedQuery::BlockRows);
+    // A value far beyond the rows read so far is found by the index.
+    QCOMPARE(FindBrowserRow(q, keys, QStringLiteral("1995")), 19940);
+    QCOMPARE(q.valueAt(19940, q.indexOf(QStringLiteral("vk"))).toInt(), 1995);
+    QCOMPARE(q.valueAt(19940, q.indexOf(QStringLiteral("felvetel"))).toInt(), 1);
+
+    keys = OpenBrowserQuery(q, {}, QStringLiteral("cim"));
+    QCOMPARE(FindBrowserRow(q, keys, QStringLiteral("cím 1999")), 19989);
+    QCOMPARE(q.valueAt(19989, q.indexOf(QStringLiteral("cim"))).toString(),
+             QStringLiteral("Cím 19990"));
+    // Every row read once, in order; the cache stays a few blocks.
+    const int cim = q.indexOf(QStringLiteral("cim"));
+    for (int r = 0; q.hasRow(r); ++r)
+        QCOMPARE(q.valueAt(r, cim).toString(), QStringLiteral("Cím %1").arg(r + 1, 5, 10, QLatin1Char('0')));
+    QCOMPARE(q.recordCount(), 20000);
+    QVERIFY(q.cachedBlocks() <= WindowedQuery::MaxBlocks);
 }
 
 QTEST_GUILESS_MAIN(TestBrowserSql)

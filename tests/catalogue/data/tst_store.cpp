@@ -22,6 +22,7 @@ private Q_SLOTS:
     void engineErrorsInHungarian();
     void oldTablesGetNoStoreBesideThem();
     void olderStructureIsNamed();
+    void earlierStoreGetsTheNewIndexes();
     void exclusiveLockExcludesOthers();
     void folderLockRules_data();
     void folderLockRules();
@@ -60,6 +61,8 @@ void TestStore::freshFolderGetsFullStructure()
     idx.sort();
     QCOMPARE(idx, QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum",
                                "felvetel_idx_felvetel:felvetel", "felvetel_idx_hossz:hossz",
+                               "felvetel_idx_minoseg:minoseg", "felvetel_idx_mufaj:mufaj",
+                               "felvetel_idx_rendezte:rendezte",
                                "felvetel_idx_szamlalo_ig:szamlalo_ig",
                                "felvetel_idx_szamlalo_tol:szamlalo_tol"}));
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"}) {
@@ -238,7 +241,8 @@ void TestStore::olderStructureIsNamed()
     db.open(tmp.path());
     QCOMPARE(schema::checkStructure(db.handle()).missingFields, QStringList());
     db.exec(QStringLiteral("DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
-                           "ALTER TABLE felvetel DROP COLUMN rendezte; DROP TABLE programok"));
+                           "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte; "
+                           "DROP TABLE programok"));
     const schema::StructureCheck check = schema::checkStructure(db.handle());
     QCOMPARE(check.missingFields,
              (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
@@ -250,6 +254,29 @@ void TestStore::olderStructureIsNamed()
         QVERIFY2(e.message().contains(QStringLiteral("vk.kolcsonadva")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QStringLiteral("Zelmo_Upd")), qPrintable(e.message()));
     }
+}
+
+void TestStore::earlierStoreGetsTheNewIndexes()
+{
+    // A store of an earlier version had no index for the browser's orders by
+    // genre or type; a missing field gets none.
+    QTemporaryDir tmp;
+    Database db;
+    db.open(tmp.path());
+    db.exec(QStringLiteral("DROP INDEX felvetel_idx_mufaj; DROP INDEX vk_idx_tipus;"
+                           "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN "
+                           "rendezte"));
+    db.close();
+    db.open(tmp.path());
+    const auto has = [&](const char* name) {
+        sqlite::Statement st(db.handle(),
+                             QStringLiteral("SELECT 1 FROM sqlite_master WHERE name=?1"));
+        st.bind(1, QLatin1String(name));
+        return st.step();
+    };
+    QVERIFY(has("felvetel_idx_mufaj"));
+    QVERIFY(has("vk_idx_tipus"));
+    QVERIFY(!has("felvetel_idx_rendezte"));
 }
 
 void TestStore::exclusiveLockExcludesOthers()

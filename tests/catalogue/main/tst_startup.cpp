@@ -121,7 +121,8 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade_data()
                                   << "vk.dat_kolcs";
     QTest::newRow("no kinek") << "ALTER TABLE vk DROP COLUMN kinek"
                               << "vk.kinek";
-    QTest::newRow("a recording field missing") << "ALTER TABLE felvetel DROP COLUMN rendezte"
+    QTest::newRow("a recording field missing")
+        << "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte"
                                                << "felvetel.rendezte";
 }
 

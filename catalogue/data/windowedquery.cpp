@@ -1,0 +1,212 @@
+#include "catalogue/data/windowedquery.h"
+
+#include "catalogue/data/database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+WindowedQuery::WindowedQuery(Database& db, QObject* parent) : Query(db, parent) {}
+
+void WindowedQuery::setKeySql(const QStringList& statements)
+{
+    if (isActive())
+        close();
+    keySql_ = statements;
+}
+
+void WindowedQuery::startKeyStatement()
+{
+    keyStmt_ = {};
+    while (keyStatement_ < keySql_.size()) {
+        sqlite::Statement st(database().handle(), keySql_.at(keyStatement_));
+        if (!st.isNull()) {
+            bindParams(st);
+            keyStmt_ = std::move(st);
+            return;
+        }
+        ++keyStatement_;
+    }
+    keysDone_ = true;
+}
+
+bool WindowedQuery::fetchKey()
+{
+    while (!keysDone_) {
+        if (keyStmt_.step()) {
+            keys_.push_back(sqlite3_column_int64(keyStmt_.handle(), 0));
+            return true;
+        }
+        ++keyStatement_;
+        startKeyStatement();
+    }
+    return false;
+}
+
+void WindowedQuery::open()
+{
+    if (isActive())
+        return;
+    if (keySql_.isEmpty())
+        throw DbError(QStringLiteral("A lekérdezés szövege üres."));
+    rowStmt_ = prepareFields(sql(), 1);
+    keys_.clear();
+    blocks_.clear();
+    keyStatement_ = 0;
+    keysDone_ = false;
+    Q_EMIT aboutToReset();
+    state_ = State::Browse;
+    try {
+        startKeyStatement();
+        hasRow(BlockRows - 1);
+    } catch (...) {
+        state_ = State::Inactive;
+        keyStmt_ = {};
+        rowStmt_ = {};
+        keysDone_ = true;
+        Q_EMIT reset();
+        throw;
+    }
+    current_ = keys_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = keys_.empty();
+    Q_EMIT reset();
+    Q_EMIT afterOpen();
+    if (current_ >= 0) {
+        Q_EMIT currentRowChanged(current_);
+        Q_EMIT afterScroll();
+    }
+}
+
+void WindowedQuery::close()
+{
+    if (!isActive())
+        return;
+    Q_EMIT aboutToReset();
+    state_ = State::Inactive;
+    keyStmt_ = {};
+    rowStmt_ = {};
+    keys_.clear();
+    keys_.shrink_to_fit();
+    blocks_.clear();
+    keysDone_ = true;
+    current_ = -1;
+    bof_ = eof_ = true;
+    Q_EMIT reset();
+}
+
+bool WindowedQuery::hasRow(int row)
+{
+    if (row < 0 || !isActive())
+        return false;
+    const size_t before = keys_.size();
+    while (size_t(row) >= keys_.size() && fetchKey()) {
+    }
+    if (keys_.size() > before && before > 0)
+        Q_EMIT rowsAppended();
+    return size_t(row) < keys_.size();
+}
+
+void WindowedQuery::fetchMore()
+{
+    hasRow(int(keys_.size()) + BlockRows - 1);
+}
+
+int WindowedQuery::recordCount()
+{
+    if (!isActive())
+        return 0;
+    const size_t before = keys_.size();
+    while (fetchKey()) {
+    }
+    if (keys_.size() > before && before > 0)
+        Q_EMIT rowsAppended();
+    return int(keys_.size());
+}
+
+qint64 WindowedQuery::keyAt(int row)
+{
+    return hasRow(row) ? keys_[size_t(row)] : 0;
+}
+
+int WindowedQuery::rowOfKey(qint64 key)
+{
+    if (!isActive())
+        return -1;
+    const auto found = std::find(keys_.begin(), keys_.end(), key);
+    if (found != keys_.end())
+        return int(found - keys_.begin());
+    const size_t before = keys_.size();
+    int row = -1;
+    while (fetchKey())
+        if (keys_.back() == key) {
+            row = int(keys_.size()) - 1;
+            break;
+        }
+    if (keys_.size() > before && before > 0)
+        Q_EMIT rowsAppended();
+    return row;
+}
+
+const WindowedQuery::Block* WindowedQuery::block(int row)
+{
+    // A block is read whole: its keys are read first when they are not yet.
+    const int index = row / BlockRows;
+    hasRow(index * BlockRows + BlockRows - 1);
+    if (!hasRow(row))
+        return nullptr;
+    auto it = blocks_.find(index);
+    if (it != blocks_.end()) {
+        it->used = ++clock_;
+        return &*it;
+    }
+    if (blocks_.size() >= MaxBlocks) {
+        auto oldest = blocks_.begin();
+        for (auto b = blocks_.begin(); b != blocks_.end(); ++b)
+            if (b->used < oldest->used)
+                oldest = b;
+        blocks_.erase(oldest);
+    }
+    const size_t first = size_t(index) * BlockRows;
+    const size_t end = std::min(keys_.size(), first + BlockRows);
+    QByteArray list = "[";
+    for (size_t k = first; k < end; ++k) {
+        if (k > first)
+            list += ',';
+        list += QByteArray::number(keys_[k]);
+    }
+    list += ']';
+    Block b;
+    b.rowOfPlace.assign(end - first, -1);
+    rowStmt_.reset();
+    bindParams(rowStmt_);
+    rowStmt_.bind(QStringLiteral("keys"), QString::fromLatin1(list));
+    sqlite3_stmt* st = rowStmt_.handle();
+    while (rowStmt_.step()) {
+        const qint64 place = sqlite3_column_int64(st, 0);
+        if (place < 0 || size_t(place) >= b.rowOfPlace.size())
+            continue;
+        b.rowOfPlace[size_t(place)] = b.rows.size();
+        storeRow(b.rows, st);
+    }
+    b.used = ++clock_;
+    return &*blocks_.insert(index, std::move(b));
+}
+
+Row WindowedQuery::rowAt(int row)
+{
+    requireActive();
+    const Block* b = block(row);
+    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+    return stored < 0 ? Row(fieldCount()) : b->rows.row(stored, fields());
+}
+
+QVariant WindowedQuery::valueAt(int row, int field)
+{
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        return QVariant();
+    const Block* b = block(row);
+    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+    return stored < 0 ? QVariant() : b->rows.value(stored, field, this->field(field));
+}
