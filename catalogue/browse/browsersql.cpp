@@ -97,17 +97,15 @@ Conditions conditionsOf(const BrowserFilters& filters)
         c.where << QStringLiteral("vk.tipus IN (SELECT az FROM tipus WHERE nev=:tipus)");
         c.params.insert(QStringLiteral("tipus"), filters.type);
     }
-    // Both sides upper-cased with the Unicode rules, so «kovács» finds «KOVÁCS BÉLA».
+    // Letter case ignored by the Unicode rules, so «kovács» finds «KOVÁCS BÉLA».
     if (!filters.performer.isEmpty()) {
-        c.where << QStringLiteral("UPPER(felvetel.szereplok) LIKE :szereplo");
-        c.params.insert(QStringLiteral("szereplo"),
-                        QLatin1Char('%') + filters.performer.toUpper() + QLatin1Char('%'));
+        c.where << QStringLiteral("zelmo_contains(felvetel.szereplok,:szereplo)");
+        c.params.insert(QStringLiteral("szereplo"), filters.performer);
         c.onRecordings = true;
     }
     if (!filters.director.isEmpty()) {
-        c.where << QStringLiteral("UPPER(felvetel.rendezte) LIKE :rendezo");
-        c.params.insert(QStringLiteral("rendezo"),
-                        QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
+        c.where << QStringLiteral("zelmo_contains(felvetel.rendezte,:rendezo)");
+        c.params.insert(QStringLiteral("rendezo"), filters.director);
         c.onRecordings = true;
     }
     return c;
@@ -189,14 +187,12 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
         out.params.insert(QStringLiteral("tipus"), filters.type);
     }
     if (!filters.performer.isEmpty()) {
-        conditions << QStringLiteral("(UPPER(felvetel.szereplok) LIKE :szereplo)");
-        out.params.insert(QStringLiteral("szereplo"),
-                          QLatin1Char('%') + filters.performer.toUpper() + QLatin1Char('%'));
+        conditions << QStringLiteral("(zelmo_contains(felvetel.szereplok,:szereplo))");
+        out.params.insert(QStringLiteral("szereplo"), filters.performer);
     }
     if (!filters.director.isEmpty()) {
-        conditions << QStringLiteral("(UPPER(felvetel.rendezte) LIKE :rendezo)");
-        out.params.insert(QStringLiteral("rendezo"),
-                          QLatin1Char('%') + filters.director.toUpper() + QLatin1Char('%'));
+        conditions << QStringLiteral("(zelmo_contains(felvetel.rendezte,:rendezo))");
+        out.params.insert(QStringLiteral("rendezo"), filters.director);
     }
     QStringList lines{QStringLiteral("SELECT ") + QLatin1String(Columns),
                       QStringLiteral("FROM vk"),

@@ -95,6 +95,75 @@ void prefixFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, startsWithIgnoringCase(textArg(argv[0]), textArg(argv[1])) ? 1 : 0);
 }
 
+// Appends the text folded code point by code point: a filter compares a
+// few words against every recording, so no string is made per row.
+void appendFolded(QString& out, const unsigned char* p, int bytes)
+{
+    int i = 0;
+    while (i < bytes) {
+        char32_t c = p[i];
+        int extra = 0;
+        if (c < 0x80) {
+            out.append(QChar(c >= 'A' && c <= 'Z' ? c + 32 : c));
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else {
+            c = QChar::ReplacementCharacter;
+        }
+        ++i;
+        for (int k = 0; k < extra; ++k, ++i) {
+            if (i >= bytes || (p[i] & 0xC0) != 0x80) {
+                c = QChar::ReplacementCharacter;
+                break;
+            }
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(c));
+        }
+    }
+}
+
+void deleteText(void* p)
+{
+    delete static_cast<QString*>(p);
+}
+
+// zelmo_contains(value, part): 1 when the value holds the part, ignoring
+// letter case; the part is taken literally, % and _ included.
+void containsFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 0);
+    auto* part = static_cast<QString*>(sqlite3_get_auxdata(ctx, 1));
+    if (!part) {
+        part = new QString;
+        appendFolded(*part, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+        sqlite3_set_auxdata(ctx, 1, part, deleteText);
+        part = static_cast<QString*>(sqlite3_get_auxdata(ctx, 1));
+        if (!part)
+            return sqlite3_result_error_nomem(ctx);
+    }
+    thread_local QString value;
+    value.resize(0);
+    appendFolded(value, sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    sqlite3_result_int(ctx, value.contains(*part) ? 1 : 0);
+}
+
 void check(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK)
@@ -118,6 +187,8 @@ void registerOn(sqlite3* db)
                                          nullptr));
     check(db, sqlite3_create_function_v2(db, "zelmo_prefix", 2, flags, nullptr, prefixFunc, nullptr,
                                          nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "zelmo_contains", 2, flags, nullptr, containsFunc,
+                                         nullptr, nullptr, nullptr));
 }
 
 int compare(const QString& a, const QString& b)

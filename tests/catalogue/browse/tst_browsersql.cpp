@@ -68,10 +68,10 @@ void TestBrowserSql::sqlText()
     // The names travel as parameters, not inside the SQL text.
     QCOMPARE(
         lines.at(6),
-        QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (UPPER(felvetel.szereplok) LIKE :szereplo)"));
+        QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (zelmo_contains(felvetel.szereplok,:szereplo))"));
     QCOMPARE(lines.at(7), QStringLiteral("ORDER BY felvetel.cim;"));
     QCOMPARE(built.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
-    QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("%KOVÁCS%"));
+    QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("kovács"));
 
     // No filter: no WHERE line; the cassette number is named by its table.
     const QStringList plain =

@@ -389,6 +389,15 @@ void TestStore::unicodeUpperLowerLike_data()
     QTest::newRow("like underscore") << "SELECT 'Éva' LIKE '_va'" << QVariant(1);
     QTest::newRow("like no match") << "SELECT 'Nagy Éva' LIKE '%kovács%'" << QVariant(0);
     QTest::newRow("like escape") << "SELECT '100%' LIKE '100!%' ESCAPE '!'" << QVariant(1);
+    QTest::newRow("contains ignores case of accents")
+        << "SELECT zelmo_contains('KOVÁCS BÉLA, Nagy Éva', 'kovács b')" << QVariant(1);
+    QTest::newRow("contains: long accents and beyond the basic plane")
+        << "SELECT zelmo_contains('Ő 😀 ŰRSZONDA', 'őrsz')" << QVariant(0);
+    QTest::newRow("contains: emoji and double acute")
+        << "SELECT zelmo_contains('Ő 😀 ŰRSZONDA', '😀 űr')" << QVariant(1);
+    QTest::newRow("contains takes % and _ literally")
+        << "SELECT zelmo_contains('Nagy Éva', 'N_gy')" << QVariant(0);
+    QTest::newRow("contains: null value") << "SELECT zelmo_contains(NULL, 'a')" << QVariant(0);
     QTest::newRow("upper of null") << "SELECT upper(NULL)" << QVariant();
 }
 
