@@ -10,6 +10,7 @@
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/sqlite.h"
 #include "catalogue/data/windowedquery.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
@@ -87,6 +88,11 @@ int main(int argc, char** argv)
     Database db;
     OpenLargeCatalogue(db, folder);
     std::printf("before the browser: peak %ld MB\n", peakKb() / 1024);
+    // The targets are those of the catalogue's size: a million recordings or about 100,000.
+    const bool huge = [&] {
+        sqlite::Statement st(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel"));
+        return st.step() && st.int64(0) > 200000;
+    }();
 
     ReportFigure("open the browser until its first screen is painted",
                  MedianMs(runs,
@@ -97,7 +103,7 @@ int main(int argc, char** argv)
                               b.show();
                               b.DBGrid1->viewport()->repaint();
                           }),
-                 options.recordings > 200000 ? 300 : 100);
+                 huge ? 300 : 100);
 
     Tfrm_Bongeszo b(db);
     b.resize(1000, 700);
@@ -110,7 +116,7 @@ int main(int argc, char** argv)
                  double(t.nsecsElapsed()) / 1e6);
     std::printf("rows: %d\n", b.Qry->recordCount());
 
-    const double target = options.recordings > 200000 ? 300 : 100;
+    const double target = huge ? 300 : 100;
     const auto rebuild = [&](const char* what, const std::function<void()>& change) {
         ReportFigure(what,
                      MedianMs(runs,
@@ -144,29 +150,37 @@ int main(int argc, char** argv)
             [&] { b.ComboBox4->setCurrentIndex(b.ComboBox4->currentIndex() == 1 ? 2 : 1); });
     b.ComboBox4->setCurrentIndex(0);
 
+    // Prefixes of titles from all over the result, and one that matches none.
     Q_EMIT b.DBGrid1->titleClick(4);
-    ReportFigure("search keystroke by title, the first screen's keys read, painted",
-                 MedianMs(runs,
-                          [&](int) {
-                              b.Edit1->setText(QStringLiteral("zs"));
-                              b.DBGrid1->viewport()->repaint();
-                          },
-                          [&](int) {
-                              b.Edit1->clear();
-                              Q_EMIT b.DBGrid1->titleClick(4);
-                          },
-                          1),
-                 5);
     readAll(b);
-    const QStringList prefixes{QStringLiteral("a"),  QStringLiteral("ká"), QStringLiteral("sz"),
-                               QStringLiteral("zs"), QStringLiteral("m"),  QStringLiteral("qx")};
-    ReportFigure("search keystroke by title (all rows read), grid painted",
+    const int rows = b.Qry->recordCount();
+    const int title = b.Qry->indexOf(QStringLiteral("cim"));
+    QStringList prefixes{QStringLiteral("qx")};
+    for (const int tenth : {1, 3, 5, 7, 9, 10})
+        prefixes << b.Qry->valueAt(rows * tenth / 10 - 1, title).toString().left(3);
+    ReportFigure("search keystroke by title, all keys read, grid painted",
                  MedianMs(runs * 10,
                           [&](int i) {
                               b.Edit1->setText(prefixes.at(i % prefixes.size()));
                               b.DBGrid1->viewport()->repaint();
                           }),
                  5);
+    b.Edit1->clear();
+    b.Edit1->setText(prefixes.last());
+    std::printf("  (%s found at row %d of %d)\n", qPrintable(prefixes.last()),
+                b.Qry->currentRow(), rows);
+    ReportFigure("  the last title's prefix before any key beyond the first screen's is read",
+                 MedianMs(
+                     runs,
+                     [&](int) {
+                         b.Edit1->setText(prefixes.last());
+                         b.DBGrid1->viewport()->repaint();
+                     },
+                     [&](int) {
+                         b.Edit1->clear();
+                         Q_EMIT b.DBGrid1->titleClick(4);
+                     },
+                     1));
     b.DBGrid1->scrollToBottom();
     b.DBGrid1->viewport()->repaint();
     for (int r = 0; b.Qry->hasRow(r); r += 1000)
@@ -175,7 +189,7 @@ int main(int argc, char** argv)
                 WindowedQuery::BlockRows);
     std::printf("peak memory of the process with the browser open and scrolled to the end: "
                 "%ld MB (target < %d)\n",
-                peakKb() / 1024, options.recordings > 200000 ? 200 : 100);
+                peakKb() / 1024, huge ? 200 : 100);
     // Last, so that their connections' page caches are not in the peak above.
     ReportFigure("raw: the whole result as one query stepped through, by cassette",
                  rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));

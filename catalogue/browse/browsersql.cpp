@@ -154,22 +154,25 @@ QString unnamedIds(Database& db, const QString& master, const QString& table,
     return QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-// The rows without a value first: cassettes without recordings (unless a
-// condition on recordings drops them) and the recordings that `noValue`
-// picks, in cassette and track order.
-QString noValueRows(const Conditions& c, const QString& noValue)
+// The rows without a value come first: the cassettes without recordings
+// (unless a condition on recordings drops them) by number, then each group of
+// recordings that `noValue` lists in the order it was entered. Every part
+// walks an index, so none waits for a sort.
+QStringList noValueRows(const Conditions& c, const QStringList& noValue)
 {
-    QStringList parts;
+    QStringList statements;
     if (!c.onRecordings)
-        parts << QStringLiteral("SELECT -1-vk.vk AS k,vk.vk AS a,NULL AS b FROM vk") +
-                     whereOf(QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
-                                                        "WHERE felvetel.vk=vk.vk)")} +
-                             c.where);
-    parts << QStringLiteral("SELECT felvetel.rowid AS k,felvetel.vk AS a,felvetel.felvetel AS b FROM felvetel "
-                            "CROSS JOIN vk ON vk.vk=felvetel.vk") +
-                 whereOf(QStringList{noValue} + c.where);
-    return QStringLiteral("SELECT k FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") ORDER BY a,b");
+        statements << QStringLiteral("SELECT -1-vk.vk FROM vk") +
+                          whereOf(QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
+                                                             "WHERE felvetel.vk=vk.vk)")} +
+                                  c.where) +
+                          QStringLiteral(" ORDER BY vk.vk");
+    for (const QString& part : noValue)
+        statements << QStringLiteral("SELECT felvetel.rowid FROM felvetel "
+                                     "CROSS JOIN vk ON vk.vk=felvetel.vk") +
+                          whereOf(QStringList{part} + c.where) + QStringLiteral(" ORDER BY ") +
+                          part.section(QLatin1Char(' '), 0, 0) + QStringLiteral(",felvetel.rowid");
+    return statements;
 }
 
 } // namespace
@@ -228,7 +231,7 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
     };
     if (recordingIndexed.contains(sortField)) {
         // Rows with a value walk the column's index: (value, rowid).
-        out.statements << noValueRows(c, source + QStringLiteral(" IS NULL"));
+        out.statements << noValueRows(c, {source + QStringLiteral(" IS NULL")});
         const QString from = QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk");
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
         const QString order = source + QStringLiteral(",felvetel.rowid");
@@ -244,8 +247,8 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         out.params.insert(QStringLiteral("nevtelen"),
                           unnamedIds(db, master, QStringLiteral("felvetel"), master));
         out.statements << noValueRows(
-            c, column + QStringLiteral(" IS NULL OR ") + column +
-                   QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))"));
+            c, {column + QStringLiteral(" IS NULL"),
+                column + QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))")});
         const QString from = QStringLiteral("FROM %1 CROSS JOIN felvetel ON %2=%1.az "
                                             "CROSS JOIN vk ON vk.vk=felvetel.vk")
                                  .arg(master, column);
@@ -259,12 +262,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         out.params.insert(QStringLiteral("nevtelen"),
                           unnamedIds(db, QStringLiteral("tipus"), QStringLiteral("vk"),
                                      QStringLiteral("tipus")));
-        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') + CassetteRows +
-                              whereOf(QStringList{QStringLiteral(
-                                          "vk.tipus IS NULL OR vk.tipus IN "
-                                          "(SELECT value FROM json_each(:nevtelen))")} +
-                                      c.where) +
-                              QStringLiteral(" ORDER BY vk.vk,felvetel.felvetel");
+        for (const char* part : {"vk.tipus IS NULL",
+                                 "vk.tipus IN (SELECT value FROM json_each(:nevtelen))"})
+            out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') +
+                                  CassetteRows + whereOf(QStringList{QLatin1String(part)} + c.where) +
+                                  QStringLiteral(" ORDER BY vk.tipus,vk.vk,felvetel.felvetel");
         const QString from = QStringLiteral("FROM tipus CROSS JOIN vk ON vk.tipus=tipus.az "
                                             "LEFT JOIN felvetel ON felvetel.vk=vk.vk");
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;

@@ -46,11 +46,12 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
 
 // The browser reads its rows in windows (WindowedQuery): first the keys of
 // every row in order, a recording by its rowid and a cassette without
-// recordings by -1-vk, then the rows of the keys shown. Every order reads its
-// keys by an index, so that the first screen does not wait for a sort of the
-// whole result: the rows without a value (null sorts first) come first, in
-// cassette and track order, then the others by the index, rows of equal value
-// in the order they were entered.
+// recordings by -1-vk, then the rows of the keys shown. Every order of the
+// grid's columns reads its keys by an index, so that the first screen does
+// not wait for a sort of the whole result. The rows without a value come
+// first, as null sorts first: the cassettes without recordings by number,
+// then the recordings in the order they were entered; then the others by the
+// index, rows of equal value in the order they were entered.
 struct BrowserKeys
 {
     QStringList statements; // run in turn, their keys one after the other

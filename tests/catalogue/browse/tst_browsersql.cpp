@@ -83,7 +83,7 @@ void TestBrowserSql::sqlText()
     // The keys: the names as parameters too, and no statement sorts a whole
     // result where an index gives the order.
     const BrowserKeys keys = BuildBrowserKeys(db_, f, QStringLiteral("mufaj_nev"));
-    QCOMPARE(keys.statements.size(), 2);
+    QCOMPARE(keys.statements.size(), 3); // no genre, a genre without a name, the names
     QVERIFY(!keys.statements.join(QLatin1Char(' ')).contains(QStringLiteral("Dráma")));
     QCOMPARE(keys.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
     // Genre 3 has no name: it sorts with the recordings without a genre.
@@ -91,14 +91,16 @@ void TestBrowserSql::sqlText()
     for (const char* sort : {"vk", "cim", "felvetel", "szamlalo_tol", "szamlalo_ig", "rendezte",
                              "mufaj_nev", "minoseg_nev", "tipus_nev"}) {
         const BrowserKeys k = BuildBrowserKeys(db_, {}, QLatin1String(sort));
-        sqlite::Statement plan(db_.handle(),
-                               QStringLiteral("EXPLAIN QUERY PLAN ") + k.statements.last());
-        for (auto it = k.params.constBegin(); it != k.params.constEnd(); ++it)
-            plan.bind(it.key(), it.value());
-        while (plan.step())
-            QVERIFY2(!plan.value(3).toString().contains(QStringLiteral("TEMP B-TREE")),
-                     qPrintable(QLatin1String(sort) + QStringLiteral(": ") +
-                                plan.value(3).toString()));
+        for (const QString& statement : k.statements) {
+            sqlite::Statement plan(db_.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+            for (auto it = k.params.constBegin(); it != k.params.constEnd(); ++it)
+                plan.bind(it.key(), it.value());
+            while (plan.step())
+                QVERIFY2(!plan.value(3).toString().contains(QStringLiteral("TEMP B-TREE")),
+                         qPrintable(QLatin1String(sort) + QStringLiteral(": ") +
+                                    plan.value(3).toString() + QStringLiteral("\n") +
+                                    statement));
+        }
     }
 }
 
