@@ -91,6 +91,13 @@ int main(int argc, char** argv)
         ReportFigure("sqlite3 -csv, the same query into a file (the floor)", shellMs);
     }
 
+    ReportFigure("  the rows opened and every row read in windows, as stored", median([&](int) {
+                     WindowedQuery q(db);
+                     OpenBrowserQuery(q, {}, QStringLiteral("vk"));
+                     std::vector<RawCell> cells;
+                     for (int r = 0; q.hasRow(r); ++r)
+                         q.rawRowAt(r, cells);
+                 }));
     ReportFigure("  the rows opened and every row read in windows", median([&](int) {
                      WindowedQuery q(db);
                      OpenBrowserQuery(q, {}, QStringLiteral("vk"));

@@ -7,9 +7,22 @@
 #include <QObject>
 #include <QVariant>
 
+#include <vector>
+
 class Database;
 
 using Row = QList<QVariant>;
+
+// A value as the store holds it, for exports that write hundreds of thousands
+// of them: valid while the row's block stays read.
+struct RawCell
+{
+    int type = 5; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr; // text as UTF-8, or the blob's bytes
+    int bytes = 0;
+};
 
 // Rows with named fields and a current row: what the grids, editors, exports and
 // reports read, whether the rows come from a table or from a query.
@@ -76,6 +89,15 @@ public:
     virtual Row rowAt(int row) = 0;
     virtual QVariant valueAt(int row, int field) { return rowAt(row).value(field); }
     QString displayTextAt(int row, int field);
+    // The stored values of a row, one per field, without conversion, where the
+    // data set keeps values as the store gave them; false where it does not
+    // (then use rowAt). A row that is not there gives nulls.
+    virtual bool rawRowAt(int row, std::vector<RawCell>& cells)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(cells);
+        return false;
+    }
 
 Q_SIGNALS:
     void afterOpen();

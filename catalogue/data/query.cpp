@@ -246,6 +246,17 @@ QVariant Query::valueAt(int row, int field)
     return rows_.value(row, field, fields_.at(field));
 }
 
+bool Query::rawRowAt(int row, std::vector<RawCell>& cells)
+{
+    requireActive();
+    cells.resize(size_t(fields_.size()));
+    if (hasRow(row))
+        rows_.raw(row, cells);
+    else
+        std::fill(cells.begin(), cells.end(), RawCell());
+    return true;
+}
+
 int Query::execSql()
 {
     if (isActive())

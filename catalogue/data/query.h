@@ -38,6 +38,7 @@ public:
     void fetchMore() override;
     Row rowAt(int row) override;
     QVariant valueAt(int row, int field) override;
+    bool rawRowAt(int row, std::vector<RawCell>& cells) override;
 
     // Executes every statement of the text; returns the number of rows changed.
     int execSql();

@@ -39,32 +39,61 @@ void RowStore::clear()
 
 void RowStore::append(sqlite3_stmt* st, const std::vector<int>& columnOfField)
 {
-    starts_.push_back(data_.size());
-    for (const int c : columnOfField) {
-        const int type = sqlite3_column_type(st, c);
-        data_.append(char(type));
-        switch (type) {
-        case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(st, c);
-            data_.append(reinterpret_cast<const char*>(&v), 8);
+    // The row's size first, so that the buffer grows once per row.
+    const size_t n = columnOfField.size();
+    if (scratch_.size() < n)
+        scratch_.resize(n);
+    qsizetype need = 0;
+    for (size_t f = 0; f < n; ++f) {
+        const int c = columnOfField[f];
+        RawCell& cell = scratch_[f];
+        cell.type = sqlite3_column_type(st, c);
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            cell.integer = sqlite3_column_int64(st, c);
+            need += 1 + 8;
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(st, c);
-            data_.append(reinterpret_cast<const char*>(&v), 8);
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_column_double(st, c);
+            need += 1 + 8;
             break;
-        }
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void* p =
-                type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
-                                    : sqlite3_column_blob(st, c);
-            const qint32 n = sqlite3_column_bytes(st, c);
-            data_.append(reinterpret_cast<const char*>(&n), LengthBytes);
-            if (n > 0)
-                data_.append(static_cast<const char*>(p), n);
+        case SQLITE_BLOB:
+            cell.data = cell.type == SQLITE_TEXT
+                            ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                            : static_cast<const char*>(sqlite3_column_blob(st, c));
+            cell.bytes = sqlite3_column_bytes(st, c);
+            need += 1 + LengthBytes + cell.bytes;
+            break;
+        default:
+            need += 1;
             break;
         }
+    }
+    const qsizetype start = data_.size();
+    starts_.push_back(start);
+    data_.resize(start + need);
+    char* out = data_.data() + start;
+    for (size_t f = 0; f < n; ++f) {
+        const RawCell& cell = scratch_[f];
+        *out++ = char(cell.type);
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            std::memcpy(out, &cell.integer, 8);
+            out += 8;
+            break;
+        case SQLITE_FLOAT:
+            std::memcpy(out, &cell.real, 8);
+            out += 8;
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            std::memcpy(out, &cell.bytes, LengthBytes);
+            out += LengthBytes;
+            if (cell.bytes > 0)
+                std::memcpy(out, cell.data, size_t(cell.bytes));
+            out += cell.bytes;
+            break;
         default:
             break;
         }
@@ -113,6 +142,31 @@ QVariant RowStore::decode(const char* cell, const Field& f)
     }
     default:
         return QVariant();
+    }
+}
+
+void RowStore::raw(int row, std::vector<RawCell>& cells) const
+{
+    const char* p = data_.constData() + starts_[size_t(row)];
+    for (RawCell& c : cells) {
+        c = RawCell();
+        c.type = static_cast<unsigned char>(*p);
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            std::memcpy(&c.integer, p + 1, 8);
+            break;
+        case SQLITE_FLOAT:
+            std::memcpy(&c.real, p + 1, 8);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            std::memcpy(&c.bytes, p + 1, LengthBytes);
+            c.data = p + 1 + LengthBytes;
+            break;
+        default:
+            break;
+        }
+        p += cellSize(p);
     }
 }
 

@@ -26,6 +26,7 @@ public:
     // The stored type of a value (SQLITE_NULL, SQLITE_INTEGER, ...).
     int type(int row, int field) const;
     QVariant value(int row, int field, const Field& f) const;
+    void raw(int row, std::vector<RawCell>& cells) const;
     Row row(int row, const QList<Field>& fields) const;
 
 private:
@@ -34,4 +35,5 @@ private:
 
     QByteArray data_;
     std::vector<qsizetype> starts_;
+    std::vector<RawCell> scratch_;
 };

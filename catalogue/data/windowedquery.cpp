@@ -52,6 +52,7 @@ void WindowedQuery::open()
     rowStmt_ = prepareFields(sql(), 1);
     keys_.clear();
     blocks_.clear();
+    lastIndex_ = -1;
     keyStatement_ = 0;
     keysDone_ = false;
     Q_EMIT aboutToReset();
@@ -89,6 +90,7 @@ void WindowedQuery::close()
     keys_.clear();
     keys_.shrink_to_fit();
     blocks_.clear();
+    lastIndex_ = -1;
     keysDone_ = true;
     current_ = -1;
     bof_ = eof_ = true;
@@ -152,13 +154,17 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
 {
     // A block is read whole: its keys are read first when they are not yet.
     const int index = row / BlockRows;
+    if (index == lastIndex_ && row >= 0 && size_t(row) < keys_.size())
+        return last_;
     hasRow(index * BlockRows + BlockRows - 1);
     if (!hasRow(row))
         return nullptr;
     auto it = blocks_.find(index);
     if (it != blocks_.end()) {
         it->used = ++clock_;
-        return &*it;
+        lastIndex_ = index;
+        last_ = &*it;
+        return last_;
     }
     if (blocks_.size() >= MaxBlocks) {
         auto oldest = blocks_.begin();
@@ -166,6 +172,7 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
             if (b->used < oldest->used)
                 oldest = b;
         blocks_.erase(oldest);
+        lastIndex_ = -1;
     }
     const size_t first = size_t(index) * BlockRows;
     const size_t end = std::min(keys_.size(), first + BlockRows);
@@ -190,7 +197,9 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
         storeRow(b.rows, st);
     }
     b.used = ++clock_;
-    return &*blocks_.insert(index, std::move(b));
+    lastIndex_ = index;
+    last_ = &*blocks_.insert(index, std::move(b));
+    return last_;
 }
 
 Row WindowedQuery::rowAt(int row)
@@ -209,4 +218,17 @@ QVariant WindowedQuery::valueAt(int row, int field)
     const Block* b = block(row);
     const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
     return stored < 0 ? QVariant() : b->rows.value(stored, field, this->field(field));
+}
+
+bool WindowedQuery::rawRowAt(int row, std::vector<RawCell>& cells)
+{
+    requireActive();
+    cells.resize(size_t(fieldCount()));
+    const Block* b = block(row);
+    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+    if (stored < 0)
+        std::fill(cells.begin(), cells.end(), RawCell());
+    else
+        b->rows.raw(stored, cells);
+    return true;
 }

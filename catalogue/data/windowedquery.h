@@ -35,6 +35,7 @@ public:
     void fetchMore() override;
     Row rowAt(int row) override;
     QVariant valueAt(int row, int field) override;
+    bool rawRowAt(int row, std::vector<RawCell>& cells) override;
 
     qint64 keyAt(int row);
     // Where the row of `key` stands, reading keys as far as needed; -1 when it
@@ -66,4 +67,7 @@ private:
     bool keysDone_ = true;
     QHash<int, Block> blocks_;
     quint64 clock_ = 0;
+    // The block read last: rows are mostly read one after another.
+    int lastIndex_ = -1;
+    const Block* last_ = nullptr;
 };

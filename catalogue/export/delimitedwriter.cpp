@@ -154,29 +154,77 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
     Cp1250Writer writer(out, Cp1250Writer::Unmappable::QuestionMark);
     writer.writeLine(DelimitedHeaderLine(dataSet, options));
     const QChar quote = options.quote;
+    const auto asciiOf = [](QChar c) { return c.unicode() < 0x80 ? char(c.unicode()) : char(0); };
+    const char quoteByte = asciiOf(quote);
+    const char separatorByte = asciiOf(options.separator);
     ValueTexts texts;
+    // Dates and times by their stored text: a catalogue repeats a few thousand.
+    QHash<QByteArray, QString> storedTexts;
+    std::vector<RawCell> cells;
+    const bool raw = dataSet.hasRow(0) && dataSet.rawRowAt(0, cells);
     DelimitedResult result;
+    Row values;
     for (int row = 0; dataSet.hasRow(row); ++row) {
         if (beforeRow && !beforeRow(row)) {
             result.stopped = true;
             break;
         }
-        const Row values = dataSet.rowAt(row);
+        if (raw)
+            dataSet.rawRowAt(row, cells);
+        else
+            values = dataSet.rowAt(row);
         // Written value by value: a row's line is never built as a whole.
         for (const int i : options.fields) {
             const Field& field = dataSet.field(i);
-            const QVariant value = values.value(i);
-            if (!quote.isNull())
+            if (quoteByte)
+                writer.writeAscii(quoteByte);
+            else if (!quote.isNull())
                 writer.write(quote);
-            qlonglong number = 0;
-            if ((field.kind == FieldKind::Integer || field.kind == FieldKind::AutoInc) &&
-                !value.isNull() && integerOf(value, &number))
-                writer.writeNumber(number);
+            bool written = false;
+            if (raw) {
+                // The common values straight from the stored bytes.
+                const RawCell& cell = cells[size_t(i)];
+                const bool integer =
+                    field.kind == FieldKind::Integer || field.kind == FieldKind::AutoInc;
+                if (cell.type == 1 /* SQLITE_INTEGER */ && integer) {
+                    writer.writeNumber(cell.integer);
+                    written = true;
+                } else if (cell.type == 3 /* SQLITE_TEXT */ && field.kind == FieldKind::Alpha) {
+                    writer.writeUtf8(cell.data, cell.bytes, quoteByte);
+                    written = true;
+                } else if (cell.type == 3 &&
+                           (field.kind == FieldKind::Date || field.kind == FieldKind::Time)) {
+                    const QByteArray key = QByteArray::fromRawData(cell.data, cell.bytes);
+                    auto it = storedTexts.constFind(key);
+                    if (it == storedTexts.constEnd())
+                        it = storedTexts.insert(
+                            QByteArray(cell.data, cell.bytes),
+                            doubledQuotes(texts.text(field, dataSet.valueAt(row, i), options),
+                                          quote));
+                    writer.write(*it);
+                    written = true;
+                } else if (cell.type == 5 /* SQLITE_NULL */ && field.kind != FieldKind::Memo &&
+                           field.kind != FieldKind::Blob) {
+                    written = true;
+                }
+            }
+            if (!written) {
+                const QVariant value = raw ? dataSet.valueAt(row, i) : values.value(i);
+                qlonglong number = 0;
+                if ((field.kind == FieldKind::Integer || field.kind == FieldKind::AutoInc) &&
+                    !value.isNull() && integerOf(value, &number))
+                    writer.writeNumber(number);
+                else
+                    writer.write(doubledQuotes(texts.text(field, value, options), quote));
+            }
+            if (quoteByte)
+                writer.writeAscii(quoteByte);
+            else if (!quote.isNull())
+                writer.write(quote);
+            if (separatorByte)
+                writer.writeAscii(separatorByte);
             else
-                writer.write(doubledQuotes(texts.text(field, value, options), quote));
-            if (!quote.isNull())
-                writer.write(quote);
-            writer.write(options.separator);
+                writer.write(options.separator);
         }
         writer.writeLine(u"");
         ++result.rows;

@@ -39,28 +39,56 @@ const std::array<unsigned char, 65536>& byteTable()
 Cp1250Writer::Cp1250Writer(QIODevice& device, Unmappable unmappable)
     : device_(device), unmappable_(unmappable)
 {
-    buffer_.reserve(FlushAt + 1024);
+    buffer_.resize(FlushAt + 4096);
 }
 
 Cp1250Writer::~Cp1250Writer() = default;
+
+char* Cp1250Writer::room(qsizetype bytes)
+{
+    if (used_ + bytes > qsizetype(buffer_.size())) {
+        flush();
+        if (bytes > qsizetype(buffer_.size()))
+            buffer_.resize(size_t(bytes));
+    }
+    return buffer_.data() + used_;
+}
+
+void Cp1250Writer::wrote(char* end)
+{
+    used_ = end - buffer_.data();
+    if (used_ >= FlushAt)
+        flush();
+}
+
+char* Cp1250Writer::unmappable(char* out, char32_t code) const
+{
+    if (unmappable_ != Unmappable::CharacterReference) {
+        *out++ = '?';
+        return out;
+    }
+    *out++ = '&';
+    *out++ = '#';
+    out = std::to_chars(out, out + 8, quint32(code)).ptr;
+    *out++ = ';';
+    return out;
+}
 
 void Cp1250Writer::write(QStringView text)
 {
     const auto& table = byteTable();
     const qsizetype n = text.size();
-    // Room for one byte per code unit, the usual case; a reference grows it.
-    qsizetype at = buffer_.size();
-    buffer_.resize(at + n);
-    char* out = buffer_.data();
+    // A reference ("&#1114111;") is the longest a code unit can become.
+    char* out = room(n * (unmappable_ == Unmappable::CharacterReference ? 10 : 1));
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
-            out[at++] = char(u);
+            *out++ = char(u);
             continue;
         }
         const unsigned char b = table[u];
         if (b != 0) {
-            out[at++] = char(b);
+            *out++ = char(b);
             continue;
         }
         // One replacement per character, not per UTF-16 unit.
@@ -70,42 +98,81 @@ void Cp1250Writer::write(QStringView text)
             code = QChar::surrogateToUcs4(u, text[i + 1].unicode());
             ++i;
         }
-        QByteArray replacement("?");
-        if (unmappable_ == Unmappable::CharacterReference)
-            replacement = "&#" + QByteArray::number(quint32(code)) + ';';
-        buffer_.resize(at);
-        buffer_.append(replacement);
-        at = buffer_.size();
-        buffer_.resize(at + (n - i - 1));
-        out = buffer_.data();
+        out = unmappable(out, code);
     }
-    buffer_.resize(at);
-    if (buffer_.size() >= FlushAt)
-        flush();
+    wrote(out);
+}
+
+void Cp1250Writer::writeUtf8(const char* text, qsizetype bytes, char doubled)
+{
+    const auto& table = byteTable();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    // Every byte at most doubled; a reference at most five bytes a byte.
+    char* out = room(bytes * (unmappable_ == Unmappable::CharacterReference ? 5 : 2));
+    qsizetype i = 0;
+    while (i < bytes) {
+        const unsigned char c0 = p[i];
+        if (c0 < 0x80) {
+            *out++ = char(c0);
+            if (doubled && c0 == static_cast<unsigned char>(doubled))
+                *out++ = char(c0);
+            ++i;
+            continue;
+        }
+        char32_t code = c0;
+        int extra = (c0 & 0xE0) == 0xC0 ? 1 : (c0 & 0xF0) == 0xE0 ? 2 : (c0 & 0xF8) == 0xF0 ? 3 : -1;
+        code &= extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
+        ++i;
+        for (int k = 0; k < extra; ++k, ++i) {
+            if (i >= bytes || (p[i] & 0xC0) != 0x80) {
+                extra = -1;
+                break;
+            }
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        const unsigned char b = extra > 0 && code < 0x10000 ? table[code] : 0;
+        if (b != 0)
+            *out++ = char(b);
+        else if (extra > 0)
+            out = unmappable(out, code);
+        else
+            *out++ = '?'; // not UTF-8 at all
+    }
+    wrote(out);
+}
+
+void Cp1250Writer::writeAscii(char c)
+{
+    char* out = room(1);
+    *out++ = c;
+    wrote(out);
 }
 
 void Cp1250Writer::writeNumber(qlonglong value)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    buffer_.append(digits, end - digits);
+    char* out = room(24);
+    wrote(std::to_chars(out, out + 24, value).ptr);
 }
 
 void Cp1250Writer::writeLine(QStringView text)
 {
     write(text);
-    buffer_.append("\r\n", 2);
+    char* out = room(2);
+    *out++ = '\r';
+    *out++ = '\n';
+    wrote(out);
 }
 
 void Cp1250Writer::flush()
 {
-    if (buffer_.isEmpty())
+    if (used_ == 0)
         return;
     errno = 0;
-    if (device_.write(buffer_) != buffer_.size())
+    const qsizetype n = used_;
+    used_ = 0;
+    if (device_.write(buffer_.data(), n) != n)
         throw ZelmoError(QStringLiteral("Az írás nem sikerült: %1")
                              .arg(WriteFailureText(errno, device_.errorString())));
-    buffer_.clear();
 }
 
 void SaveExportFile(const QString& path, const std::function<void(QIODevice&)>& write)

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -30,6 +31,11 @@ public:
 
     void write(QStringView text);
     void write(QChar c) { write(QStringView(&c, 1)); }
+    // UTF-8 text as the store keeps it, with `doubled` (an ASCII character, or
+    // none) written twice wherever it stands.
+    void writeUtf8(const char* text, qsizetype bytes, char doubled = 0);
+    // A character below 128, which is the same byte in Windows-1250.
+    void writeAscii(char c);
     // A whole number in decimal.
     void writeNumber(qlonglong value);
     // The text followed by CR LF.
@@ -38,9 +44,16 @@ public:
     void flush();
 
 private:
+    // Room for `bytes` more at the end of the buffer, which is handed to the
+    // device first when they would not fit; then the end of what was written.
+    char* room(qsizetype bytes);
+    void wrote(char* end);
+    char* unmappable(char* out, char32_t code) const;
+
     QIODevice& device_;
     Unmappable unmappable_;
-    QByteArray buffer_;
+    std::vector<char> buffer_;
+    qsizetype used_ = 0;
 };
 
 // Writes a file through `write` into a temporary file beside `path` and puts it
