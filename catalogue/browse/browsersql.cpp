@@ -154,25 +154,54 @@ QString unnamedIds(Database& db, const QString& master, const QString& table,
     return QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// The browser's columns as the statements that read rows one after another
+// give them: the names by aliases of their own, beside the tables an order joins.
+QString sequentialColumns(bool cassetteOnly)
+{
+    return cassetteOnly
+               ? QStringLiteral("vk.vk,vk.azonosito,NULL,NULL,NULL,NULL,NULL,NULL,vk.hossz,"
+                                "vk.szabad,NULL,zt.nev,NULL,NULL,NULL,vk.tipus,NULL,NULL,NULL")
+               : QStringLiteral(
+                     "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,"
+                     "felvetel.szamlalo_ig,felvetel.cim,felvetel.hossz,felvetel.datum,vk.hossz,"
+                     "vk.szabad,zm.nev,zt.nev,zq.nev,felvetel.rendezte,felvetel.szereplok,"
+                     "vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes");
+}
+
+// Adds a statement of keys and the same statement with the rows' columns.
+void addStatement(BrowserKeys& out, const QString& key, const QString& from,
+                  const QStringList& where, const QString& order, bool cassetteOnly = false)
+{
+    const QString tail = whereOf(where) + QStringLiteral(" ORDER BY ") + order;
+    out.statements << QStringLiteral("SELECT ") + key + QLatin1Char(' ') + from + tail;
+    out.rowStatements << QStringLiteral("SELECT ") + key + QLatin1Char(',') +
+                             sequentialColumns(cassetteOnly) + QLatin1Char(' ') + from +
+                             QStringLiteral(" LEFT JOIN tipus AS zt ON zt.az=vk.tipus") +
+                             (cassetteOnly
+                                  ? QString()
+                                  : QStringLiteral(
+                                        " LEFT JOIN mufaj AS zm ON zm.az=felvetel.mufaj"
+                                        " LEFT JOIN minoseg AS zq ON zq.az=felvetel.minoseg")) +
+                             tail;
+}
+
 // The rows without a value come first: the cassettes without recordings
 // (unless a condition on recordings drops them) by number, then each group of
 // recordings that `noValue` lists in the order it was entered. Every part
 // walks an index, so none waits for a sort.
-QStringList noValueRows(const Conditions& c, const QStringList& noValue)
+void addNoValueRows(BrowserKeys& out, const Conditions& c, const QStringList& noValue)
 {
-    QStringList statements;
     if (!c.onRecordings)
-        statements << QStringLiteral("SELECT -1-vk.vk FROM vk") +
-                          whereOf(QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
-                                                             "WHERE felvetel.vk=vk.vk)")} +
-                                  c.where) +
-                          QStringLiteral(" ORDER BY vk.vk");
+        addStatement(out, QStringLiteral("-1-vk.vk"), QStringLiteral("FROM vk"),
+                     QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
+                                                "WHERE felvetel.vk=vk.vk)")} +
+                         c.where,
+                     QStringLiteral("vk.vk"), true);
     for (const QString& part : noValue)
-        statements << QStringLiteral("SELECT felvetel.rowid FROM felvetel "
-                                     "CROSS JOIN vk ON vk.vk=felvetel.vk") +
-                          whereOf(QStringList{part} + c.where) + QStringLiteral(" ORDER BY ") +
-                          part.section(QLatin1Char(' '), 0, 0) + QStringLiteral(",felvetel.rowid");
-    return statements;
+        addStatement(out, QStringLiteral("felvetel.rowid"),
+                     QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk"),
+                     QStringList{part} + c.where,
+                     part.section(QLatin1Char(' '), 0, 0) + QStringLiteral(",felvetel.rowid"));
 }
 
 } // namespace
@@ -231,12 +260,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
     };
     if (recordingIndexed.contains(sortField)) {
         // Rows with a value walk the column's index: (value, rowid).
-        out.statements << noValueRows(c, {source + QStringLiteral(" IS NULL")});
+        addNoValueRows(out, c, {source + QStringLiteral(" IS NULL")});
         const QString from = QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk");
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
         const QString order = source + QStringLiteral(",felvetel.rowid");
-        out.statements << QStringLiteral("SELECT felvetel.rowid ") + from + whereOf(where) +
-                              QStringLiteral(" ORDER BY ") + order;
+        addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
     } else if (sortField == QLatin1String("mufaj_nev") ||
                sortField == QLatin1String("minoseg_nev")) {
@@ -246,16 +274,16 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         const QString column = QStringLiteral("felvetel.") + master;
         out.params.insert(QStringLiteral("nevtelen"),
                           unnamedIds(db, master, QStringLiteral("felvetel"), master));
-        out.statements << noValueRows(
-            c, {column + QStringLiteral(" IS NULL"),
-                column + QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))")});
+        addNoValueRows(out, c,
+                       {column + QStringLiteral(" IS NULL"),
+                        column + QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))")});
         const QString from = QStringLiteral("FROM %1 CROSS JOIN felvetel ON %2=%1.az "
                                             "CROSS JOIN vk ON vk.vk=felvetel.vk")
                                  .arg(master, column);
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
-        const QString order = source + QLatin1Char(',') + master + QStringLiteral(".az,felvetel.rowid");
-        out.statements << QStringLiteral("SELECT felvetel.rowid ") + from + whereOf(where) +
-                              QStringLiteral(" ORDER BY ") + order;
+        const QString order =
+            source + QLatin1Char(',') + master + QStringLiteral(".az,felvetel.rowid");
+        addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
     } else if (sortField == QLatin1String("tipus_nev")) {
         // Types by name, each with its cassettes, each cassette with its recordings.
@@ -264,15 +292,13 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                                      QStringLiteral("tipus")));
         for (const char* part : {"vk.tipus IS NULL",
                                  "vk.tipus IN (SELECT value FROM json_each(:nevtelen))"})
-            out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') +
-                                  CassetteRows + whereOf(QStringList{QLatin1String(part)} + c.where) +
-                                  QStringLiteral(" ORDER BY vk.tipus,vk.vk,felvetel.felvetel");
+            addStatement(out, RowKey, CassetteRows, QStringList{QLatin1String(part)} + c.where,
+                         QStringLiteral("vk.tipus,vk.vk,felvetel.felvetel"));
         const QString from = QStringLiteral("FROM tipus CROSS JOIN vk ON vk.tipus=tipus.az "
                                             "LEFT JOIN felvetel ON felvetel.vk=vk.vk");
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
         const QString order = QStringLiteral("tipus.nev,tipus.az,vk.vk,felvetel.felvetel");
-        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') + from +
-                              whereOf(where) + QStringLiteral(" ORDER BY ") + order;
+        addStatement(out, RowKey, from, where, order);
         find(RowKey, from, where, order);
     } else {
         // By cassette, and any other field by a sort of the whole result.
@@ -283,9 +309,8 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         const QString order = source == QLatin1String("vk.vk")
                                   ? QStringLiteral("vk.vk,felvetel.felvetel")
                                   : source + QStringLiteral(",vk.vk,felvetel.felvetel");
-        out.statements << QStringLiteral("SELECT ") + RowKey + QLatin1Char(' ') +
-                              (source == QLatin1String("vk.vk") ? CassetteRows : from) +
-                              whereOf(c.where) + QStringLiteral(" ORDER BY ") + order;
+        addStatement(out, RowKey, source == QLatin1String("vk.vk") ? CassetteRows : from, c.where,
+                     order);
         find(RowKey, from, c.where, order);
     }
     return out;
@@ -308,7 +333,7 @@ BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
     BrowserKeys keys = BuildBrowserKeys(qry.database(), filters, sortField);
     qry.close();
     qry.setSql(BrowserRowSql());
-    qry.setKeySql(keys.statements);
+    qry.setKeySql(keys.statements, keys.rowStatements);
     qry.clearParams();
     for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
         qry.setParam(it.key(), it.value());

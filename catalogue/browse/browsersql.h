@@ -55,6 +55,9 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
 struct BrowserKeys
 {
     QStringList statements; // run in turn, their keys one after the other
+    // The same statements with the rows' columns after the key, for reading
+    // the rows one after another (an export, a scroll down the grid).
+    QStringList rowStatements;
     QHash<QString, QVariant> params;
     // The first rows, in the same order, whose sort value is at least :find
     // (and below :upper when bound); columns: key, value.

@@ -8,11 +8,51 @@
 
 WindowedQuery::WindowedQuery(Database& db, QObject* parent) : Query(db, parent) {}
 
-void WindowedQuery::setKeySql(const QStringList& statements)
+void WindowedQuery::setKeySql(const QStringList& statements, const QStringList& rowStatements)
 {
     if (isActive())
         close();
     keySql_ = statements;
+    rowSql_ = rowStatements.size() == statements.size() ? rowStatements : QStringList();
+}
+
+bool WindowedQuery::stepInOrder()
+{
+    for (;;) {
+        if (rowCursor_.isNull()) {
+            if (rowStatement_ >= rowSql_.size())
+                return false;
+            sqlite::Statement st(database().handle(), rowSql_.at(rowStatement_));
+            bindParams(st);
+            rowCursor_ = std::move(st);
+        }
+        if (rowCursor_.step())
+            return true;
+        rowCursor_ = {};
+        ++rowStatement_;
+    }
+}
+
+bool WindowedQuery::readInOrder(int first, Block& b)
+{
+    if (rowSql_.isEmpty() || first != nextInOrder_)
+        return false;
+    const size_t count = b.rowOfPlace.size();
+    for (size_t place = 0; place < count; ++place) {
+        if (!stepInOrder() ||
+            sqlite3_column_int64(rowCursor_.handle(), 0) != keys_[size_t(first) + place]) {
+            // Not the rows of the keys after all: looked up by key from now on.
+            nextInOrder_ = -1;
+            rowCursor_ = {};
+            b.rows.clear();
+            std::fill(b.rowOfPlace.begin(), b.rowOfPlace.end(), -1);
+            return false;
+        }
+        b.rowOfPlace[place] = b.rows.size();
+        storeRow(b.rows, rowCursor_.handle());
+    }
+    nextInOrder_ = first + int(count);
+    return true;
 }
 
 void WindowedQuery::startKeyStatement()
@@ -54,6 +94,9 @@ void WindowedQuery::open()
     blocks_.clear();
     lastIndex_ = -1;
     keyStatement_ = 0;
+    rowStatement_ = 0;
+    rowCursor_ = {};
+    nextInOrder_ = 0;
     keysDone_ = false;
     Q_EMIT aboutToReset();
     state_ = State::Browse;
@@ -87,6 +130,7 @@ void WindowedQuery::close()
     state_ = State::Inactive;
     keyStmt_ = {};
     rowStmt_ = {};
+    rowCursor_ = {};
     keys_.clear();
     keys_.shrink_to_fit();
     blocks_.clear();
@@ -176,6 +220,19 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
     }
     const size_t first = size_t(index) * BlockRows;
     const size_t end = std::min(keys_.size(), first + BlockRows);
+    Block b;
+    b.rowOfPlace.assign(end - first, -1);
+    if (!readInOrder(int(first), b))
+        lookUp(first, b);
+    b.used = ++clock_;
+    lastIndex_ = index;
+    last_ = &*blocks_.insert(index, std::move(b));
+    return last_;
+}
+
+void WindowedQuery::lookUp(size_t first, Block& b)
+{
+    const size_t end = first + b.rowOfPlace.size();
     QByteArray list = "[";
     for (size_t k = first; k < end; ++k) {
         if (k > first)
@@ -183,8 +240,6 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
         list += QByteArray::number(keys_[k]);
     }
     list += ']';
-    Block b;
-    b.rowOfPlace.assign(end - first, -1);
     rowStmt_.reset();
     bindParams(rowStmt_);
     rowStmt_.bind(QStringLiteral("keys"), QString::fromLatin1(list));
@@ -196,10 +251,6 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
         b.rowOfPlace[size_t(place)] = b.rows.size();
         storeRow(b.rows, st);
     }
-    b.used = ++clock_;
-    lastIndex_ = index;
-    last_ = &*blocks_.insert(index, std::move(b));
-    return last_;
 }
 
 Row WindowedQuery::rowAt(int row)

@@ -22,8 +22,11 @@ public:
     explicit WindowedQuery(Database& db, QObject* parent = nullptr);
 
     // The statements whose first column gives the row keys; their rows
-    // follow one another in the order given.
-    void setKeySql(const QStringList& statements);
+    // follow one another in the order given. `rowStatements`, where given, are
+    // the same statements with the fields after the key (as setSql() gives
+    // them after the place): blocks read in order come from them, a step at a
+    // time, instead of being looked up by their keys.
+    void setKeySql(const QStringList& statements, const QStringList& rowStatements = {});
     QStringList keySql() const { return keySql_; }
 
     void open() override;
@@ -58,9 +61,18 @@ private:
     bool fetchKey();
     const Block* block(int row);
     void startKeyStatement();
+    bool readInOrder(int first, Block& b);
+    void lookUp(size_t first, Block& b);
+    bool stepInOrder();
 
     QStringList keySql_;
+    QStringList rowSql_;
     int keyStatement_ = 0;
+    // Rows read in order: the statement, and the row its next step gives (-1:
+    // no longer, after a key that did not agree).
+    int rowStatement_ = 0;
+    sqlite::Statement rowCursor_;
+    int nextInOrder_ = 0;
     sqlite::Statement keyStmt_;
     sqlite::Statement rowStmt_;
     std::vector<qint64> keys_;

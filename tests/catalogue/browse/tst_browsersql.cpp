@@ -91,7 +91,7 @@ void TestBrowserSql::sqlText()
     for (const char* sort : {"vk", "cim", "felvetel", "szamlalo_tol", "szamlalo_ig", "rendezte",
                              "mufaj_nev", "minoseg_nev", "tipus_nev"}) {
         const BrowserKeys k = BuildBrowserKeys(db_, {}, QLatin1String(sort));
-        for (const QString& statement : k.statements) {
+        for (const QString& statement : k.statements + k.rowStatements) {
             sqlite::Statement plan(db_.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
             for (auto it = k.params.constBegin(); it != k.params.constEnd(); ++it)
                 plan.bind(it.key(), it.value());
@@ -178,6 +178,11 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
     WindowedQuery windowed(db);
     OpenBrowserQuery(windowed, f, sort);
     QCOMPARE(windowed.recordCount(), whole.recordCount());
+    // The same rows looked up by their keys instead of read in order.
+    WindowedQuery byKey(db);
+    OpenBrowserQuery(byKey, f, sort);
+    byKey.setKeySql(byKey.keySql());
+    byKey.open();
     QVERIFY(whole.recordCount() > 0);
     QStringList expected, got;
     QList<QVariant> expectedValues, gotValues;
@@ -185,6 +190,7 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
     for (int r = 0; r < whole.recordCount(); ++r) {
         expected << line(whole, r);
         got << line(windowed, r);
+        QCOMPARE(line(byKey, r), got.last());
         expectedValues << whole.valueAt(r, wholeField);
         gotValues << windowed.valueAt(r, windowField);
     }
@@ -352,11 +358,19 @@ void TestBrowserSql::longResultInWindows()
     QCOMPARE(FindBrowserRow(q, keys, QStringLiteral("cím 1999")), 19989);
     QCOMPARE(q.valueAt(19989, q.indexOf(QStringLiteral("cim"))).toString(),
              QStringLiteral("Cím 19990"));
-    // Every row read once, in order; the cache stays a few blocks.
+    // Every row read once, in order, then backwards, so that the rows come
+    // both from the statements read in order and by their keys; the cache
+    // stays a few blocks.
     const int cim = q.indexOf(QStringLiteral("cim"));
+    keys = OpenBrowserQuery(q, {}, QStringLiteral("cim"));
     for (int r = 0; q.hasRow(r); ++r)
-        QCOMPARE(q.valueAt(r, cim).toString(), QStringLiteral("Cím %1").arg(r + 1, 5, 10, QLatin1Char('0')));
+        QCOMPARE(q.valueAt(r, cim).toString(),
+                 QStringLiteral("Cím %1").arg(r + 1, 5, 10, QLatin1Char('0')));
     QCOMPARE(q.recordCount(), 20000);
+    QVERIFY(q.cachedBlocks() <= WindowedQuery::MaxBlocks);
+    for (int r = 19999; r >= 0; r -= 7)
+        QCOMPARE(q.valueAt(r, cim).toString(),
+                 QStringLiteral("Cím %1").arg(r + 1, 5, 10, QLatin1Char('0')));
     QVERIFY(q.cachedBlocks() <= WindowedQuery::MaxBlocks);
 }
 
