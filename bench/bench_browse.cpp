@@ -126,8 +126,8 @@ int main(int argc, char** argv)
                               }),
                      target);
     };
-    const char* columns[] = {"cassette", "track",   "start",   "end",     "title",
-                             "genre",    "type",    "quality", "director"};
+    const char* columns[] = {"cassette", "track", "start",   "end",     "title",
+                             "genre",    "type",  "quality", "director"};
     for (int c = 1; c < BrowserGridColumns; ++c) {
         const QByteArray what = QByteArray("order by ") + columns[c] + " (title click), painted";
         rebuild(what.constData(), [&] { Q_EMIT b.DBGrid1->titleClick(c); });
@@ -167,8 +167,8 @@ int main(int argc, char** argv)
                  5);
     b.Edit1->clear();
     b.Edit1->setText(prefixes.last());
-    std::printf("  (%s found at row %d of %d)\n", qPrintable(prefixes.last()),
-                b.Qry->currentRow(), rows);
+    std::printf("  (%s found at row %d of %d)\n", qPrintable(prefixes.last()), b.Qry->currentRow(),
+                rows);
     ReportFigure("  the last title's prefix before any key beyond the first screen's is read",
                  MedianMs(
                      runs,

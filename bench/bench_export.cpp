@@ -131,7 +131,7 @@ int main(int argc, char** argv)
                      WriteHtmlFile(htmlPath, rows, columns, page,
                                    [](int) { QCoreApplication::processEvents(); });
                  }),
-                 2000);
+                 count < 200000 ? 2000 : 0);
     ReportFigure("  the same with the query opened and read first", median([&](int) {
                      WindowedQuery q(db);
                      OpenBrowserQuery(q, {}, QStringLiteral("vk"));

@@ -3,6 +3,7 @@
 #include "bench/generate.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/schema.h"
 
 #include <QElapsedTimer>
 
@@ -55,6 +56,8 @@ void OpenLargeCatalogue(Database& db, const QString& folder)
                     sizeToGenerate().cassettes, sizeToGenerate().recordings, qPrintable(folder));
         GenerateCatalogue(db, sizeToGenerate());
     }
+    // A folder of an earlier version gets the indexes the program builds at its start.
+    schema::createMissingIndexes(db.handle());
     std::printf("Catalogue: %d cassettes, %d recordings\n", countOf(db, "vk"),
                 countOf(db, "felvetel"));
 }

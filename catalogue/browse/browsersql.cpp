@@ -116,8 +116,7 @@ QString whereOf(QStringList conditions)
     conditions.removeAll(QString());
     return conditions.isEmpty() ? QString()
                                 : QStringLiteral(" WHERE (") +
-                                      conditions.join(QStringLiteral(") AND (")) +
-                                      QLatin1Char(')');
+                                      conditions.join(QStringLiteral(") AND (")) + QLatin1Char(')');
 }
 
 const QString RowKey = QStringLiteral("IFNULL(felvetel.rowid,-1-vk.vk)");
@@ -125,13 +124,12 @@ const QString CassetteRows = QStringLiteral("FROM vk LEFT JOIN felvetel ON felve
 
 // Ids of a master table that a column uses but that carry no name: they sort
 // with null. Read by stepping through the column's index value by value.
-QString unnamedIds(Database& db, const QString& master, const QString& table,
-                   const QString& column)
+QString unnamedIds(Database& db, const QString& master, const QString& table, const QString& column)
 {
     QSet<qint64> named;
     {
-        sqlite::Statement st(db.handle(), QStringLiteral("SELECT az FROM %1 WHERE nev IS NOT NULL")
-                                              .arg(master));
+        sqlite::Statement st(db.handle(),
+                             QStringLiteral("SELECT az FROM %1 WHERE nev IS NOT NULL").arg(master));
         while (st.step())
             named.insert(st.int64(0));
     }
@@ -287,11 +285,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         find(QStringLiteral("felvetel.rowid"), from, where, order);
     } else if (sortField == QLatin1String("tipus_nev")) {
         // Types by name, each with its cassettes, each cassette with its recordings.
-        out.params.insert(QStringLiteral("nevtelen"),
-                          unnamedIds(db, QStringLiteral("tipus"), QStringLiteral("vk"),
-                                     QStringLiteral("tipus")));
-        for (const char* part : {"vk.tipus IS NULL",
-                                 "vk.tipus IN (SELECT value FROM json_each(:nevtelen))"})
+        out.params.insert(
+            QStringLiteral("nevtelen"),
+            unnamedIds(db, QStringLiteral("tipus"), QStringLiteral("vk"), QStringLiteral("tipus")));
+        for (const char* part :
+             {"vk.tipus IS NULL", "vk.tipus IN (SELECT value FROM json_each(:nevtelen))"})
             addStatement(out, RowKey, CassetteRows, QStringList{QLatin1String(part)} + c.where,
                          QStringLiteral("vk.tipus,vk.vk,felvetel.felvetel"));
         const QString from = QStringLiteral("FROM tipus CROSS JOIN vk ON vk.tipus=tipus.az "
@@ -302,10 +300,10 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         find(RowKey, from, where, order);
     } else {
         // By cassette, and any other field by a sort of the whole result.
-        const QString from = CassetteRows +
-                             QStringLiteral(" LEFT JOIN tipus ON tipus.az=vk.tipus"
-                                            " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
-                                            " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
+        const QString from =
+            CassetteRows + QStringLiteral(" LEFT JOIN tipus ON tipus.az=vk.tipus"
+                                          " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
+                                          " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
         const QString order = source == QLatin1String("vk.vk")
                                   ? QStringLiteral("vk.vk,felvetel.felvetel")
                                   : source + QStringLiteral(",vk.vk,felvetel.felvetel");

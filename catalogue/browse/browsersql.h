@@ -86,4 +86,3 @@ int FindBrowserRow(WindowedQuery& qry, const BrowserKeys& keys, const QString& t
 // The group field of the HTML page: the sort field when it names a genre,
 // type, quality or director, otherwise none.
 QString BrowserGroupField(const QString& sortField);
-

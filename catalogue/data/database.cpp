@@ -95,11 +95,6 @@ void Database::open(const QString& folder, LockMode mode)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
             }
-        } else {
-            // The browser's orders walk indexes a store of an earlier version
-            // may lack; without them an order by genre would read every
-            // recording once per genre.
-            schema::createMissingIndexes(db);
         }
     } catch (const DbError& e) {
         sqlite3_close(db);

@@ -246,6 +246,13 @@ QVariant Query::valueAt(int row, int field)
     return rows_.value(row, field, fields_.at(field));
 }
 
+QVariant Query::value(int field) const
+{
+    // One value decoded, not the whole row.
+    requireActive();
+    return current_ < 0 ? QVariant() : const_cast<Query*>(this)->valueAt(current_, field);
+}
+
 bool Query::rawRowAt(int row, std::vector<RawCell>& cells)
 {
     requireActive();

@@ -38,6 +38,8 @@ public:
     void fetchMore() override;
     Row rowAt(int row) override;
     QVariant valueAt(int row, int field) override;
+    using DataSet::value;
+    QVariant value(int field) const override;
     bool rawRowAt(int row, std::vector<RawCell>& cells) override;
 
     // Executes every statement of the text; returns the number of rows changed.

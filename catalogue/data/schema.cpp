@@ -273,11 +273,11 @@ void createMissingIndexes(sqlite3* db)
 {
     for (const TableDef& t : tables())
         for (const IndexDef& i : t.indexes) {
-            sqlite::Statement has(db, QStringLiteral(
-                                          "SELECT (SELECT count(*) FROM sqlite_master WHERE "
-                                          "type='index' AND lower(name)=lower(?1)),"
-                                          "(SELECT count(*) FROM pragma_table_info(?2) WHERE "
-                                          "lower(name)=lower(?3))"));
+            sqlite::Statement has(
+                db, QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE "
+                                   "type='index' AND lower(name)=lower(?1)),"
+                                   "(SELECT count(*) FROM pragma_table_info(?2) WHERE "
+                                   "lower(name)=lower(?3))"));
             has.bind(1, storeIndexName(t.name, i.name));
             has.bind(2, t.name);
             has.bind(3, i.field);

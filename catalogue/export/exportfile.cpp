@@ -120,7 +120,10 @@ void Cp1250Writer::writeUtf8(const char* text, qsizetype bytes, char doubled)
             continue;
         }
         char32_t code = c0;
-        int extra = (c0 & 0xE0) == 0xC0 ? 1 : (c0 & 0xF0) == 0xE0 ? 2 : (c0 & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = (c0 & 0xE0) == 0xC0   ? 1
+                    : (c0 & 0xF0) == 0xE0 ? 2
+                    : (c0 & 0xF8) == 0xF0 ? 3
+                                          : -1;
         code &= extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
         ++i;
         for (int k = 0; k < extra; ++k, ++i) {

@@ -1,6 +1,7 @@
 #include "catalogue/main/frm_main.h"
 
 #include "catalogue/data/datasetmodel.h"
+#include "catalogue/data/schema.h"
 #include "catalogue/main/frm_logo.h"
 #include "catalogue/main/listpanel.h"
 #include "catalogue/ui/menupainter.h"
@@ -75,6 +76,12 @@ bool Tfrm_Main::FormCreate()
         // A store of an older structure would fail at the first list that
         // shows a field it lacks; the user is sent to the version upgrade.
         Db1.checkStructure();
+        // The browser's orders walk indexes that a store of an earlier
+        // version lacks; without them an order by genre would read every
+        // recording once per genre. Built once, at the first start.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        schema::createMissingIndexes(Db1.handle());
+        QGuiApplication::restoreOverrideCursor();
     } catch (const DbError& e) {
         Db1.close();
         ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") +

@@ -1,8 +1,8 @@
 #include "browserfixture.h"
 
 #include "catalogue/browse/frm_bongeszo.h"
-#include "catalogue/data/windowedquery.h"
 #include "catalogue/data/table.h"
+#include "catalogue/data/windowedquery.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -144,7 +144,8 @@ void TestBongeszo::titleClickOrdersAndMarks()
     QVERIFY(b);
     Q_EMIT b->DBGrid1->titleClick(4); // "cím"
     QCOMPARE(b->sortField(), QStringLiteral("cim"));
-    QVERIFY(b->Qry->keySql().last().endsWith(QStringLiteral("ORDER BY felvetel.cim,felvetel.rowid")));
+    QVERIFY(
+        b->Qry->keySql().last().endsWith(QStringLiteral("ORDER BY felvetel.cim,felvetel.rowid")));
     QCOMPARE(b->DBGrid1->columnColor(4), b->palette().color(QPalette::Button));
     QCOMPARE(b->DBGrid1->columnColor(0), b->palette().color(QPalette::Base));
     QCOMPARE(QApplication::focusWidget(), b->Edit1);

@@ -66,9 +66,9 @@ void TestBrowserSql::sqlText()
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.at(1), QStringLiteral("FROM vk"));
     // The names travel as parameters, not inside the SQL text.
-    QCOMPARE(
-        lines.at(6),
-        QStringLiteral("WHERE (mufaj.nev=:mufaj) AND (zelmo_contains(felvetel.szereplok,:szereplo))"));
+    QCOMPARE(lines.at(6),
+             QStringLiteral(
+                 "WHERE (mufaj.nev=:mufaj) AND (zelmo_contains(felvetel.szereplok,:szereplo))"));
     QCOMPARE(lines.at(7), QStringLiteral("ORDER BY felvetel.cim;"));
     QCOMPARE(built.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
     QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("kovács"));
@@ -98,8 +98,7 @@ void TestBrowserSql::sqlText()
             while (plan.step())
                 QVERIFY2(!plan.value(3).toString().contains(QStringLiteral("TEMP B-TREE")),
                          qPrintable(QLatin1String(sort) + QStringLiteral(": ") +
-                                    plan.value(3).toString() + QStringLiteral("\n") +
-                                    statement));
+                                    plan.value(3).toString() + QStringLiteral("\n") + statement));
         }
     }
 }
@@ -340,12 +339,12 @@ void TestBrowserSql::longResultInWindows()
     QTemporaryDir tmp;
     Database db;
     db.open(tmp.path());
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
-        " INSERT INTO felvetel (vk, felvetel, cim) SELECT (i-1)/10+1, (i-1)%10+1,"
-        " printf('Cím %05d', 20001-i) FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
-        " INSERT INTO vk (vk, hossz) SELECT i, 240 FROM n;"));
+    db.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
+                       " INSERT INTO felvetel (vk, felvetel, cim) SELECT (i-1)/10+1, (i-1)%10+1,"
+                       " printf('Cím %05d', 20001-i) FROM n;"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
+                       " INSERT INTO vk (vk, hossz) SELECT i, 240 FROM n;"));
     WindowedQuery q(db);
     BrowserKeys keys = OpenBrowserQuery(q, {}, QStringLiteral("vk"));
     QCOMPARE(q.availableRows(), WindowedQuery::BlockRows);

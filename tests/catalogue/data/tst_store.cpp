@@ -59,12 +59,12 @@ void TestStore::freshFolderGetsFullStructure()
         if (!i.name.startsWith(QLatin1String("sqlite_")))
             idx << i.name + QLatin1Char(':') + i.columns.join(QLatin1Char(','));
     idx.sort();
-    QCOMPARE(idx, QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum",
-                               "felvetel_idx_felvetel:felvetel", "felvetel_idx_hossz:hossz",
-                               "felvetel_idx_minoseg:minoseg", "felvetel_idx_mufaj:mufaj",
-                               "felvetel_idx_rendezte:rendezte",
-                               "felvetel_idx_szamlalo_ig:szamlalo_ig",
-                               "felvetel_idx_szamlalo_tol:szamlalo_tol"}));
+    QCOMPARE(idx,
+             QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum",
+                          "felvetel_idx_felvetel:felvetel", "felvetel_idx_hossz:hossz",
+                          "felvetel_idx_minoseg:minoseg", "felvetel_idx_mufaj:mufaj",
+                          "felvetel_idx_rendezte:rendezte", "felvetel_idx_szamlalo_ig:szamlalo_ig",
+                          "felvetel_idx_szamlalo_tol:szamlalo_tol"}));
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"}) {
         const TableStructure s = db.structure(QLatin1String(m));
         QVERIFY(s.hasAutoIncrement);
@@ -240,9 +240,10 @@ void TestStore::olderStructureIsNamed()
     Database db;
     db.open(tmp.path());
     QCOMPARE(schema::checkStructure(db.handle()).missingFields, QStringList());
-    db.exec(QStringLiteral("DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
-                           "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte; "
-                           "DROP TABLE programok"));
+    db.exec(QStringLiteral(
+        "DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
+        "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte; "
+        "DROP TABLE programok"));
     const schema::StructureCheck check = schema::checkStructure(db.handle());
     QCOMPARE(check.missingFields,
              (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
@@ -266,8 +267,7 @@ void TestStore::earlierStoreGetsTheNewIndexes()
     db.exec(QStringLiteral("DROP INDEX felvetel_idx_mufaj; DROP INDEX vk_idx_tipus;"
                            "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN "
                            "rendezte"));
-    db.close();
-    db.open(tmp.path());
+    schema::createMissingIndexes(db.handle());
     const auto has = [&](const char* name) {
         sqlite::Statement st(db.handle(),
                              QStringLiteral("SELECT 1 FROM sqlite_master WHERE name=?1"));

@@ -123,7 +123,7 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade_data()
                               << "vk.kinek";
     QTest::newRow("a recording field missing")
         << "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte"
-                                               << "felvetel.rendezte";
+        << "felvetel.rendezte";
 }
 
 // A store without the newer fields used to abort the program from the first
