@@ -66,27 +66,11 @@ void runIgnoringErrors(Database& db, const QString& sql)
 }
 
 // The lists sort only by indexed fields: a field the upgrade added gets its
-// index now, not only at the next repair.
+// index now, not only at the next repair, and an index of an earlier version
+// its columns of today.
 void addMissingIndexes(Database& db)
 {
-    for (const schema::TableDef& t : schema::tables()) {
-        if (!db.hasTable(t.name))
-            continue;
-        const TableStructure s = db.structure(t.name);
-        for (const schema::IndexDef& index : t.indexes) {
-            const QString stored = schema::storeIndexName(t.name, index.name);
-            const bool hasField =
-                std::any_of(s.columns.begin(), s.columns.end(), [&](const ColumnInfo& c) {
-                    return c.name.compare(index.field, Qt::CaseInsensitive) == 0;
-                });
-            const bool hasIndex =
-                std::any_of(s.indexes.begin(), s.indexes.end(), [&](const IndexInfo& i) {
-                    return i.name.compare(stored, Qt::CaseInsensitive) == 0;
-                });
-            if (hasField && !hasIndex)
-                runIgnoringErrors(db, schema::createIndexSql(t.name, index));
-        }
-    }
+    schema::createMissingIndexes(db.handle());
 }
 
 } // namespace

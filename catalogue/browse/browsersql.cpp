@@ -183,10 +183,19 @@ void addStatement(BrowserKeys& out, const QString& key, const QString& from,
                              tail;
 }
 
+// A recording column's order, equal values by cassette and track: the order
+// of the column's index.
+QString byCassetteAndTrack(const QString& column)
+{
+    return column == QLatin1String("felvetel.felvetel")
+               ? QStringLiteral("felvetel.felvetel,felvetel.vk")
+               : column + QStringLiteral(",felvetel.vk,felvetel.felvetel");
+}
+
 // The rows without a value come first: the cassettes without recordings
 // (unless a condition on recordings drops them) by number, then each group of
-// recordings that `noValue` lists in the order it was entered. Every part
-// walks an index, so none waits for a sort.
+// recordings that `noValue` lists by cassette and track. Every part walks an
+// index, so none waits for a sort.
 void addNoValueRows(BrowserKeys& out, const Conditions& c, const QStringList& noValue)
 {
     if (!c.onRecordings)
@@ -199,7 +208,7 @@ void addNoValueRows(BrowserKeys& out, const Conditions& c, const QStringList& no
         addStatement(out, QStringLiteral("felvetel.rowid"),
                      QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk"),
                      QStringList{part} + c.where,
-                     part.section(QLatin1Char(' '), 0, 0) + QStringLiteral(",felvetel.rowid"));
+                     byCassetteAndTrack(part.section(QLatin1Char(' '), 0, 0)));
 }
 
 } // namespace
@@ -257,11 +266,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                       QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT 64");
     };
     if (recordingIndexed.contains(sortField)) {
-        // Rows with a value walk the column's index: (value, rowid).
+        // Rows with a value walk the column's index: (value, cassette, track).
         addNoValueRows(out, c, {source + QStringLiteral(" IS NULL")});
         const QString from = QStringLiteral("FROM felvetel CROSS JOIN vk ON vk.vk=felvetel.vk");
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
-        const QString order = source + QStringLiteral(",felvetel.rowid");
+        const QString order = byCassetteAndTrack(source);
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
     } else if (sortField == QLatin1String("mufaj_nev") ||
@@ -279,8 +288,8 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                                             "CROSS JOIN vk ON vk.vk=felvetel.vk")
                                  .arg(master, column);
         const QStringList where = QStringList{source + QStringLiteral(" IS NOT NULL")} + c.where;
-        const QString order =
-            source + QLatin1Char(',') + master + QStringLiteral(".az,felvetel.rowid");
+        const QString order = source + QLatin1Char(',') + master +
+                              QStringLiteral(".az,felvetel.vk,felvetel.felvetel");
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
     } else if (sortField == QLatin1String("tipus_nev")) {

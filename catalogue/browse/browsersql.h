@@ -50,8 +50,8 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
 // grid's columns reads its keys by an index, so that the first screen does
 // not wait for a sort of the whole result. The rows without a value come
 // first, as null sorts first: the cassettes without recordings by number,
-// then the recordings in the order they were entered; then the others by the
-// index, rows of equal value in the order they were entered.
+// then the recordings by cassette and track; then the others by the index,
+// rows of equal value by cassette and track.
 struct BrowserKeys
 {
     QStringList statements; // run in turn, their keys one after the other

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace schema {
 
 namespace {
@@ -15,6 +17,11 @@ QString masterSql(const char* name)
     return QStringLiteral(
                "CREATE TABLE %1 (az INTEGER PRIMARY KEY AUTOINCREMENT, nev CHAR(25) COLLATE HU)")
         .arg(QLatin1String(name));
+}
+
+QStringList cassetteAndTrack()
+{
+    return {QStringLiteral("vk"), QStringLiteral("felvetel")};
 }
 
 QList<TableDef> buildTables()
@@ -40,32 +47,34 @@ QList<TableDef> buildTables()
                {QStringLiteral("idx_tipus_nev"), QStringLiteral("tipus_nev")},
                // The browser reads its rows by type name through this one.
                {QStringLiteral("idx_tipus"), QStringLiteral("tipus")}}});
-    t.append({QStringLiteral("felvetel"),
-              QStringLiteral("CREATE TABLE felvetel ("
-                             "vk INTEGER NOT NULL, "
-                             "felvetel INTEGER NOT NULL, "
-                             "cim CHAR(50) COLLATE HU, "
-                             "hossz INTEGER, "
-                             "minoseg INTEGER, "
-                             "mufaj INTEGER, "
-                             "szereplok CHAR(255) COLLATE HU, "
-                             "rendezte CHAR(50) COLLATE HU, "
-                             "datum DATE, "
-                             "szamlalo_tol TIME, "
-                             "szamlalo_ig TIME, "
-                             "megjegyzes CHAR(255) COLLATE HU, "
-                             "PRIMARY KEY (vk, felvetel))"),
-              {QStringLiteral("vk"), QStringLiteral("felvetel")},
-              {{QStringLiteral("idx_felvetel"), QStringLiteral("felvetel")},
-               {QStringLiteral("idx_cim"), QStringLiteral("cim")},
-               {QStringLiteral("idx_hossz"), QStringLiteral("hossz")},
-               {QStringLiteral("idx_datum"), QStringLiteral("datum")},
-               {QStringLiteral("idx_szamlalo_tol"), QStringLiteral("szamlalo_tol")},
-               {QStringLiteral("idx_szamlalo_ig"), QStringLiteral("szamlalo_ig")},
-               // The browser's orders by genre, quality and director walk these.
-               {QStringLiteral("idx_mufaj"), QStringLiteral("mufaj")},
-               {QStringLiteral("idx_minoseg"), QStringLiteral("minoseg")},
-               {QStringLiteral("idx_rendezte"), QStringLiteral("rendezte")}}});
+    t.append(
+        {QStringLiteral("felvetel"),
+         QStringLiteral("CREATE TABLE felvetel ("
+                        "vk INTEGER NOT NULL, "
+                        "felvetel INTEGER NOT NULL, "
+                        "cim CHAR(50) COLLATE HU, "
+                        "hossz INTEGER, "
+                        "minoseg INTEGER, "
+                        "mufaj INTEGER, "
+                        "szereplok CHAR(255) COLLATE HU, "
+                        "rendezte CHAR(50) COLLATE HU, "
+                        "datum DATE, "
+                        "szamlalo_tol TIME, "
+                        "szamlalo_ig TIME, "
+                        "megjegyzes CHAR(255) COLLATE HU, "
+                        "PRIMARY KEY (vk, felvetel))"),
+         {QStringLiteral("vk"), QStringLiteral("felvetel")},
+         // The browser reads its rows in the order of these, equal values by
+         // cassette and track, without a look into the table.
+         {{QStringLiteral("idx_felvetel"), QStringLiteral("felvetel"), {QStringLiteral("vk")}},
+          {QStringLiteral("idx_cim"), QStringLiteral("cim"), cassetteAndTrack()},
+          {QStringLiteral("idx_hossz"), QStringLiteral("hossz")},
+          {QStringLiteral("idx_datum"), QStringLiteral("datum")},
+          {QStringLiteral("idx_szamlalo_tol"), QStringLiteral("szamlalo_tol"), cassetteAndTrack()},
+          {QStringLiteral("idx_szamlalo_ig"), QStringLiteral("szamlalo_ig"), cassetteAndTrack()},
+          {QStringLiteral("idx_mufaj"), QStringLiteral("mufaj"), cassetteAndTrack()},
+          {QStringLiteral("idx_minoseg"), QStringLiteral("minoseg"), cassetteAndTrack()},
+          {QStringLiteral("idx_rendezte"), QStringLiteral("rendezte"), cassetteAndTrack()}}});
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"})
         t.append({QLatin1String(m),
                   masterSql(m),
@@ -256,8 +265,10 @@ QString storeIndexName(const QString& table, const QString& indexName)
 
 QString createIndexSql(const QString& table, const IndexDef& index)
 {
+    QStringList columns{index.field};
+    columns << index.then;
     return QStringLiteral("CREATE INDEX \"%1\" ON \"%2\" (\"%3\")")
-        .arg(storeIndexName(table, index.name), table, index.field);
+        .arg(storeIndexName(table, index.name), table, columns.join(QStringLiteral("\", \"")));
 }
 
 void createAll(sqlite3* db)
@@ -271,22 +282,50 @@ void createAll(sqlite3* db)
 
 void createMissingIndexes(sqlite3* db)
 {
+    // Each statement is done before an index is dropped: SQLite refuses to
+    // drop one while a statement still reads.
+    const auto hasField = [db](const QString& table, const QString& field) {
+        sqlite::Statement st(db, QStringLiteral("SELECT count(*) FROM pragma_table_info(?1) "
+                                                "WHERE lower(name)=lower(?2)"));
+        st.bind(1, table);
+        st.bind(2, field);
+        return st.step() && st.int64(0) > 0;
+    };
+    const auto columnsOf = [db](const QString& index) {
+        QStringList present;
+        sqlite::Statement st(db, QStringLiteral("SELECT lower(name) FROM pragma_index_info(?1) "
+                                                "ORDER BY seqno"));
+        st.bind(1, index);
+        while (st.step())
+            present << st.value(0).toString();
+        return present;
+    };
     for (const TableDef& t : tables())
         for (const IndexDef& i : t.indexes) {
-            sqlite::Statement has(
-                db, QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE "
-                                   "type='index' AND lower(name)=lower(?1)),"
-                                   "(SELECT count(*) FROM pragma_table_info(?2) WHERE "
-                                   "lower(name)=lower(?3))"));
-            has.bind(1, storeIndexName(t.name, i.name));
-            has.bind(2, t.name);
-            has.bind(3, i.field);
-            if (!has.step() || has.int64(0) > 0 || has.int64(1) == 0)
+            const QString name = storeIndexName(t.name, i.name);
+            if (!hasField(t.name, i.field))
                 continue;
+            QStringList wanted{i.field.toLower()};
+            for (const QString& c : i.then)
+                wanted << c.toLower();
+            const QStringList present = columnsOf(name);
+            if (present == wanted)
+                continue;
+            // The old index goes only together with the new one's making.
             try {
+                sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_index"));
+            } catch (const DbError&) {
+                continue;
+            }
+            try {
+                if (!present.isEmpty())
+                    sqlite::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(name));
                 sqlite::exec(db, createIndexSql(t.name, i));
+                sqlite::exec(db, QStringLiteral("RELEASE zelmo_index"));
             } catch (const DbError&) {
                 // A read-only folder: the lists still work, only slower.
+                sqlite3_exec(db, "ROLLBACK TO zelmo_index; RELEASE zelmo_index", nullptr, nullptr,
+                             nullptr);
             }
         }
 }

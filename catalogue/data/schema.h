@@ -19,6 +19,9 @@ struct IndexDef
 {
     QString name; // the per-table name the program speaks of, e.g. "idx_hossz"
     QString field;
+    // Columns after the field: rows of equal value in this order, and read
+    // from the index alone.
+    QStringList then = {};
 };
 
 struct TableDef
@@ -65,8 +68,9 @@ QString createIndexSql(const QString& table, const IndexDef& index);
 
 // Creates every table and index in an empty store.
 void createAll(sqlite3* db);
-// Builds the model's indexes a store made by an earlier version lacks, where
-// their field is there; a store that cannot be written is left as it is.
+// Builds the model's indexes a store made by an earlier version lacks, or has
+// on other columns, where their field is there; a store that cannot be
+// written is left as it is.
 void createMissingIndexes(sqlite3* db);
 
 // The field order a table presents (stored and derived fields); empty when the

@@ -144,8 +144,8 @@ void TestBongeszo::titleClickOrdersAndMarks()
     QVERIFY(b);
     Q_EMIT b->DBGrid1->titleClick(4); // "cím"
     QCOMPARE(b->sortField(), QStringLiteral("cim"));
-    QVERIFY(
-        b->Qry->keySql().last().endsWith(QStringLiteral("ORDER BY felvetel.cim,felvetel.rowid")));
+    QVERIFY(b->Qry->keySql().last().endsWith(
+        QStringLiteral("ORDER BY felvetel.cim,felvetel.vk,felvetel.felvetel")));
     QCOMPARE(b->DBGrid1->columnColor(4), b->palette().color(QPalette::Button));
     QCOMPARE(b->DBGrid1->columnColor(0), b->palette().color(QPalette::Base));
     QCOMPARE(QApplication::focusWidget(), b->Edit1);

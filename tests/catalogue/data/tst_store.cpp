@@ -59,12 +59,13 @@ void TestStore::freshFolderGetsFullStructure()
         if (!i.name.startsWith(QLatin1String("sqlite_")))
             idx << i.name + QLatin1Char(':') + i.columns.join(QLatin1Char(','));
     idx.sort();
-    QCOMPARE(idx,
-             QStringList({"felvetel_idx_cim:cim", "felvetel_idx_datum:datum",
-                          "felvetel_idx_felvetel:felvetel", "felvetel_idx_hossz:hossz",
-                          "felvetel_idx_minoseg:minoseg", "felvetel_idx_mufaj:mufaj",
-                          "felvetel_idx_rendezte:rendezte", "felvetel_idx_szamlalo_ig:szamlalo_ig",
-                          "felvetel_idx_szamlalo_tol:szamlalo_tol"}));
+    QCOMPARE(idx, QStringList({"felvetel_idx_cim:cim,vk,felvetel", "felvetel_idx_datum:datum",
+                               "felvetel_idx_felvetel:felvetel,vk", "felvetel_idx_hossz:hossz",
+                               "felvetel_idx_minoseg:minoseg,vk,felvetel",
+                               "felvetel_idx_mufaj:mufaj,vk,felvetel",
+                               "felvetel_idx_rendezte:rendezte,vk,felvetel",
+                               "felvetel_idx_szamlalo_ig:szamlalo_ig,vk,felvetel",
+                               "felvetel_idx_szamlalo_tol:szamlalo_tol,vk,felvetel"}));
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"}) {
         const TableStructure s = db.structure(QLatin1String(m));
         QVERIFY(s.hasAutoIncrement);
@@ -264,7 +265,9 @@ void TestStore::earlierStoreGetsTheNewIndexes()
     QTemporaryDir tmp;
     Database db;
     db.open(tmp.path());
-    db.exec(QStringLiteral("DROP INDEX felvetel_idx_mufaj; DROP INDEX vk_idx_tipus;"
+    db.exec(QStringLiteral("DROP INDEX felvetel_idx_cim; CREATE INDEX felvetel_idx_cim ON "
+                           "felvetel (cim);"
+                           "DROP INDEX felvetel_idx_mufaj; DROP INDEX vk_idx_tipus;"
                            "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN "
                            "rendezte"));
     schema::createMissingIndexes(db.handle());
@@ -275,6 +278,10 @@ void TestStore::earlierStoreGetsTheNewIndexes()
         return st.step();
     };
     QVERIFY(has("felvetel_idx_mufaj"));
+    sqlite::Statement cim(db.handle(), QStringLiteral("SELECT group_concat(name) FROM "
+                                                      "pragma_index_info('felvetel_idx_cim')"));
+    QVERIFY(cim.step());
+    QCOMPARE(cim.value(0).toString(), QStringLiteral("cim,vk,felvetel"));
     QVERIFY(has("vk_idx_tipus"));
     QVERIFY(!has("felvetel_idx_rendezte"));
 }
