@@ -280,7 +280,7 @@ void createAll(sqlite3* db)
     }
 }
 
-void createMissingIndexes(sqlite3* db)
+void createMissingIndexes(sqlite3* db, const IndexProgress& progress)
 {
     // Each statement is done before an index is dropped: SQLite refuses to
     // drop one while a statement still reads.
@@ -300,34 +300,47 @@ void createMissingIndexes(sqlite3* db)
             present << st.value(0).toString();
         return present;
     };
+    struct Build
+    {
+        const TableDef* table;
+        const IndexDef* index;
+        bool replaces;
+    };
+    std::vector<Build> builds;
     for (const TableDef& t : tables())
         for (const IndexDef& i : t.indexes) {
-            const QString name = storeIndexName(t.name, i.name);
             if (!hasField(t.name, i.field))
                 continue;
             QStringList wanted{i.field.toLower()};
             for (const QString& c : i.then)
                 wanted << c.toLower();
-            const QStringList present = columnsOf(name);
-            if (present == wanted)
-                continue;
-            // The old index goes only together with the new one's making.
-            try {
-                sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_index"));
-            } catch (const DbError&) {
-                continue;
-            }
-            try {
-                if (!present.isEmpty())
-                    sqlite::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(name));
-                sqlite::exec(db, createIndexSql(t.name, i));
-                sqlite::exec(db, QStringLiteral("RELEASE zelmo_index"));
-            } catch (const DbError&) {
-                // A read-only folder: the lists still work, only slower.
-                sqlite3_exec(db, "ROLLBACK TO zelmo_index; RELEASE zelmo_index", nullptr, nullptr,
-                             nullptr);
-            }
+            const QStringList present = columnsOf(storeIndexName(t.name, i.name));
+            if (present != wanted)
+                builds.push_back({&t, &i, !present.isEmpty()});
         }
+    for (size_t b = 0; b < builds.size(); ++b) {
+        const TableDef& t = *builds[b].table;
+        const IndexDef& i = *builds[b].index;
+        const QString name = storeIndexName(t.name, i.name);
+        if (progress)
+            progress(t.name, int(b), int(builds.size()));
+        // The old index goes only together with the new one's making.
+        try {
+            sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_index"));
+        } catch (const DbError&) {
+            continue;
+        }
+        try {
+            if (builds[b].replaces)
+                sqlite::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(name));
+            sqlite::exec(db, createIndexSql(t.name, i));
+            sqlite::exec(db, QStringLiteral("RELEASE zelmo_index"));
+        } catch (const DbError&) {
+            // A read-only folder: the lists still work, only slower.
+            sqlite3_exec(db, "ROLLBACK TO zelmo_index; RELEASE zelmo_index", nullptr, nullptr,
+                         nullptr);
+        }
+    }
 }
 
 StructureCheck checkStructure(sqlite3* db)

@@ -71,7 +71,10 @@ void createAll(sqlite3* db);
 // Builds the model's indexes a store made by an earlier version lacks, or has
 // on other columns, where their field is there; a store that cannot be
 // written is left as it is.
-void createMissingIndexes(sqlite3* db);
+// `progress` hears of each index before it is built, with the table's name;
+// at 1,000,000 recordings an index takes seconds.
+using IndexProgress = std::function<void(const QString& table, int done, int total)>;
+void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
 
 // The field order a table presents (stored and derived fields); empty when the
 // table has no fixed order and shows its stored fields as they lie in the file.

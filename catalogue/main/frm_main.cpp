@@ -15,12 +15,15 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
+
+#include <memory>
 
 Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
 {
@@ -66,6 +69,24 @@ QLabel* Tfrm_Main::statusPanel(int index) const
     return panels_.value(index);
 }
 
+void Tfrm_Main::buildMissingIndexes()
+{
+    std::unique_ptr<QProgressDialog> progress;
+    schema::createMissingIndexes(Db1.handle(), [&](const QString& table, int done, int total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, total);
+            progress->setObjectName(QStringLiteral("IndexProgress"));
+            progress->setWindowTitle(QStringLiteral("Zelmo"));
+            progress->setMinimumDuration(0);
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumWidth(360);
+        }
+        progress->setLabelText(QStringLiteral("Index készítés: %1").arg(table));
+        progress->setValue(done);
+        QCoreApplication::processEvents();
+    });
+}
+
 bool Tfrm_Main::FormCreate()
 {
     IniFileName = ChooseSettingsFile(ProgramDir, IniFileName);
@@ -79,9 +100,7 @@ bool Tfrm_Main::FormCreate()
         // The browser's orders walk indexes that a store of an earlier
         // version lacks; without them an order by genre would read every
         // recording once per genre. Built once, at the first start.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        schema::createMissingIndexes(Db1.handle());
-        QGuiApplication::restoreOverrideCursor();
+        buildMissingIndexes();
     } catch (const DbError& e) {
         Db1.close();
         ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") +

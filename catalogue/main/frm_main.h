@@ -71,6 +71,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The indexes an earlier version's store lacks, with a progress window.
+    void buildMissingIndexes();
     void FormShow();
     void fillWorkArea();
     void FormClose();
