@@ -7,11 +7,11 @@
 #include "catalogue/data/windowedquery.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStringList>
 #include <QTime>
-
-#include <limits>
 
 const QList<BrowserField>& BrowserFields()
 {
@@ -133,23 +133,33 @@ QString unnamedIds(Database& db, const QString& master, const QString& table, co
         while (st.step())
             named.insert(st.int64(0));
     }
+    // Whatever an id column holds counts: a text or a fraction that names no
+    // row sorts with null like a number that does not.
+    sqlite::Statement first(db.handle(), QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL "
+                                                        "ORDER BY %2 LIMIT 1")
+                                             .arg(table, column));
     sqlite::Statement next(db.handle(), QStringLiteral("SELECT %2 FROM %1 WHERE %2>?1 "
                                                        "ORDER BY %2 LIMIT 1")
                                             .arg(table, column));
-    QStringList ids;
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (;;) {
+    QJsonArray ids;
+    sqlite::Statement* st = &first;
+    while (st->step()) {
+        const QVariant value = st->value(0);
+        bool isName = false;
+        if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            isName = d == double(qint64(d)) && named.contains(qint64(d));
+        } else if (value.typeId() != QMetaType::QString &&
+                   value.typeId() != QMetaType::QByteArray) {
+            isName = named.contains(value.toLongLong());
+        }
+        if (!isName && value.typeId() != QMetaType::QByteArray)
+            ids.append(QJsonValue::fromVariant(value));
         next.reset();
-        next.bind(1, last);
-        if (!next.step())
-            break;
-        if (next.columnType(0) != 1 /* SQLITE_INTEGER */)
-            break; // text in an id column: no index order to step through
-        last = next.int64(0);
-        if (!named.contains(last))
-            ids << QString::number(last);
+        next.bind(1, value);
+        st = &next;
     }
-    return QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
 // The browser's columns as the statements that read rows one after another

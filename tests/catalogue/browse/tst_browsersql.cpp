@@ -145,7 +145,8 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
     QFETCH(QString, performer);
     QFETCH(QString, director);
     // Ties, missing titles, times and names, a genre and a type without a
-    // name or a row, and a recording of a cassette that is gone.
+    // name or a row, ids of the wrong type, and a recording of a cassette
+    // that is gone.
     QTemporaryDir tmp;
     Database db;
     db.open(tmp.path());
@@ -156,7 +157,10 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
         " szamlalo_tol) VALUES"
         " (2,2,'abc',1,1,'nagy','Fábri','00:00:00'), (2,3,NULL,NULL,NULL,NULL,NULL,NULL),"
         " (5,1,'Ábel',2,7,'Nagy Éva',NULL,'01:00:00'), (9,1,'árva',1,1,'Nagy','Fábri',NULL),"
-        " (6,1,'abc',3,NULL,'Nagy',NULL,'00:00:00'), (6,2,'Zebra',9,1,NULL,'fábri',NULL);"));
+        " (6,1,'abc',3,NULL,'Nagy',NULL,'00:00:00'), (6,2,'Zebra',9,1,NULL,'fábri',NULL),"
+        // Ids that are no numbers at all, or fractions: they name nothing.
+        " (6,3,'Kő','dráma',2.5,NULL,NULL,NULL), (7,1,'Kő',2.5,'jó',NULL,NULL,NULL);"
+        "INSERT INTO vk (vk, hossz, tipus) VALUES (7, 60, 'VHS');"));
     const BrowserFilters f{genre, type, performer, director};
     const auto line = [](DataSet& q, int r) {
         QStringList values;
