@@ -119,7 +119,11 @@ QString whereOf(QStringList conditions)
                                       conditions.join(QStringLiteral(") AND (")) + QLatin1Char(')');
 }
 
-const QString RowKey = QStringLiteral("IFNULL(felvetel.rowid,-1-vk.vk)");
+// A cassette without recordings is keyed far below any recording's rowid, so
+// that no cassette number, however odd, takes a recording's key.
+#define CASSETTE_KEY_OFFSET "4611686018427387904"
+const QString CassetteKey = QStringLiteral("(vk.vk-" CASSETTE_KEY_OFFSET ")");
+const QString RowKey = QStringLiteral("IFNULL(felvetel.rowid,") + CassetteKey + QLatin1Char(')');
 const QString CassetteRows = QStringLiteral("FROM vk LEFT JOIN felvetel ON felvetel.vk=vk.vk");
 
 // Ids of a master table that a column uses but that carry no name: they sort
@@ -209,7 +213,7 @@ QString byCassetteAndTrack(const QString& column)
 void addNoValueRows(BrowserKeys& out, const Conditions& c, const QStringList& noValue)
 {
     if (!c.onRecordings)
-        addStatement(out, QStringLiteral("-1-vk.vk"), QStringLiteral("FROM vk"),
+        addStatement(out, CassetteKey, QStringLiteral("FROM vk"),
                      QStringList{QStringLiteral("NOT EXISTS (SELECT 1 FROM felvetel "
                                                 "WHERE felvetel.vk=vk.vk)")} +
                          c.where,
@@ -338,7 +342,8 @@ QString BrowserRowSql()
     return QStringLiteral("SELECT k.key,") + QLatin1String(Columns) +
            QStringLiteral(" FROM json_each(:keys) AS k"
                           " LEFT JOIN felvetel ON felvetel.rowid=k.value"
-                          " LEFT JOIN vk ON vk.vk=IFNULL(felvetel.vk,-1-k.value)"
+                          " LEFT JOIN vk ON vk.vk=IFNULL(felvetel.vk,k.value+" CASSETTE_KEY_OFFSET
+                          ")"
                           " LEFT JOIN tipus ON tipus.az=vk.tipus"
                           " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
                           " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");

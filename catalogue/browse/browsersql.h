@@ -46,9 +46,9 @@ BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortFie
 
 // The browser reads its rows in windows (WindowedQuery): first the keys of
 // every row in order, a recording by its rowid and a cassette without
-// recordings by -1-vk, then the rows of the keys shown. Every order of the
-// grid's columns reads its keys by an index, so that the first screen does
-// not wait for a sort of the whole result. The rows without a value come
+// recordings by its number far below any rowid, then the rows of the keys
+// shown. Every order of the grid's columns reads its keys by an index, so
+// that the first screen does not wait for a sort of the whole result. The rows without a value come
 // first, as null sorts first: the cassettes without recordings by number,
 // then the recordings by cassette and track; then the others by the index,
 // rows of equal value by cassette and track.

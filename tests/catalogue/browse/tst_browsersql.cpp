@@ -160,7 +160,9 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
         " (6,1,'abc',3,NULL,'Nagy',NULL,'00:00:00'), (6,2,'Zebra',9,1,NULL,'fábri',NULL),"
         // Ids that are no numbers at all, or fractions: they name nothing.
         " (6,3,'Kő','dráma',2.5,NULL,NULL,NULL), (7,1,'Kő',2.5,'jó',NULL,NULL,NULL);"
-        "INSERT INTO vk (vk, hossz, tipus) VALUES (7, 60, 'VHS');"));
+        "INSERT INTO vk (vk, hossz, tipus) VALUES (7, 60, 'VHS');"
+        // A cassette number below zero beside a recording of rowid 4.
+        "INSERT INTO vk (vk, hossz, tipus) VALUES (-5, 30, 1);"));
     const BrowserFilters f{genre, type, performer, director};
     const auto line = [](DataSet& q, int r) {
         QStringList values;
