@@ -75,6 +75,9 @@ public:
         }
         sqlite3_busy_timeout(db_, 2000);
         hungarian::registerOn(db_);
+        // The store's own read settings: a large sort runs otherwise in another
+        // way, and the figures would compare settings instead of the layer.
+        sqlite3_exec(db_, StoreReadPragmas, nullptr, nullptr, nullptr);
     }
     ~RawDb() { sqlite3_close_v2(db_); }
     RawDb(const RawDb&) = delete;

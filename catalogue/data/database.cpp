@@ -82,8 +82,9 @@ void Database::open(const QString& folder, LockMode mode)
         // A rollback journal rather than WAL: the folder may sit on a network share.
         // Truncating it instead of deleting it saves a file removal on every commit.
         sqlite::exec(db, QStringLiteral("PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;"));
-        // Sorting the browser's 100,000 rows by a title must not spill to temporary files.
-        sqlite::exec(db, QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536;"));
+        // Temporary results in memory and a 64 MB page cache: the lists move through
+        // a large catalogue without reading its pages again.
+        sqlite::exec(db, QString::fromLatin1(StoreReadPragmas));
         // Reading the schema proves the file is a database before anything relies on it.
         sqlite::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (fresh) {

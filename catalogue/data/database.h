@@ -40,6 +40,11 @@ struct TableStructure
     bool rowidIsKey = false;    // the single integer key is the row id
 };
 
+// How the store's connection reads: temporary results in memory, a 64 MB page
+// cache. A benchmark's own connection takes the same, so that it measures the
+// same reads.
+inline constexpr char StoreReadPragmas[] = "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536;";
+
 // The connection to one data folder (the alias "vk"): the store file
 // zelmo.sqlite in the folder, and a lock file that tells the catalogue program
 // and the maintenance tool about each other.
