@@ -34,6 +34,26 @@ void DataSet::requireBrowse(const char* what) const
                           .arg(QLatin1String(what)));
 }
 
+void DataSet::finishOpen(bool anyRow)
+{
+    current_ = anyRow ? 0 : -1;
+    bof_ = true;
+    eof_ = !anyRow;
+    Q_EMIT reset();
+    Q_EMIT afterOpen();
+    if (anyRow) {
+        Q_EMIT currentRowChanged(current_);
+        Q_EMIT afterScroll();
+    }
+}
+
+void DataSet::finishClose()
+{
+    current_ = -1;
+    bof_ = eof_ = true;
+    Q_EMIT reset();
+}
+
 bool DataSet::setCurrent(int row, bool notify)
 {
     if (row == current_)

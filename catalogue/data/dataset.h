@@ -117,6 +117,12 @@ Q_SIGNALS:
 protected:
     void requireActive() const;
     void requireBrowse(const char* what) const;
+    // The end of an open, its first rows read: the first row current and the
+    // listeners told. An open that finds no row moves nowhere, so nothing
+    // follows a scroll.
+    void finishOpen(bool anyRow);
+    // The end of a close, the rows dropped: no current row, the listeners told.
+    void finishClose();
     // Moves the current row and tells the listeners; false when nothing moved.
     bool setCurrent(int row, bool notify = true);
 

@@ -130,15 +130,7 @@ void Query::open()
         Q_EMIT reset();
         throw;
     }
-    current_ = rows_.size() == 0 ? -1 : 0;
-    bof_ = true;
-    eof_ = rows_.size() == 0;
-    Q_EMIT reset();
-    Q_EMIT afterOpen();
-    if (current_ >= 0) {
-        Q_EMIT currentRowChanged(current_);
-        Q_EMIT afterScroll();
-    }
+    finishOpen(rows_.size() > 0);
 }
 
 void Query::close()
@@ -150,9 +142,7 @@ void Query::close()
     stmt_ = {};
     rows_.clear();
     done_ = true;
-    current_ = -1;
-    bof_ = eof_ = true;
-    Q_EMIT reset();
+    finishClose();
 }
 
 bool Query::fetchRow()

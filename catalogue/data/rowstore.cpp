@@ -9,21 +9,49 @@ namespace {
 
 constexpr int LengthBytes = int(sizeof(qint32));
 
-// How many bytes the value at `cell` takes, its type byte included.
-qsizetype cellSize(const char* cell)
+// The value at `p`, which then stands at the next one.
+RawCell readCell(const char*& p)
 {
-    switch (static_cast<unsigned char>(*cell)) {
+    RawCell c;
+    c.type = static_cast<unsigned char>(*p++);
+    switch (c.type) {
     case SQLITE_INTEGER:
+        std::memcpy(&c.integer, p, 8);
+        p += 8;
+        break;
     case SQLITE_FLOAT:
-        return 1 + 8;
+        std::memcpy(&c.real, p, 8);
+        p += 8;
+        break;
     case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        qint32 n = 0;
-        std::memcpy(&n, cell + 1, LengthBytes);
-        return 1 + LengthBytes + n;
-    }
+    case SQLITE_BLOB:
+        std::memcpy(&c.bytes, p, LengthBytes);
+        c.data = p + LengthBytes;
+        p += LengthBytes + c.bytes;
+        break;
     default:
-        return 1;
+        break;
+    }
+    return c;
+}
+
+QVariant decode(const RawCell& c, const Field& f)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        // As the statement reads it: an int where it fits.
+        return f.fromStore(c.integer >= std::numeric_limits<int>::min() &&
+                                   c.integer <= std::numeric_limits<int>::max()
+                               ? QVariant(int(c.integer))
+                               : QVariant(c.integer));
+    case SQLITE_FLOAT:
+        return f.fromStore(QVariant(c.real));
+    case SQLITE_TEXT:
+        return f.fromStoreText(c.data, c.bytes);
+    case SQLITE_BLOB:
+        return f.fromStore(QVariant(QByteArray(c.data, c.bytes)));
+    default:
+        return QVariant();
     }
 }
 
@@ -104,84 +132,28 @@ const char* RowStore::cell(int row, int field) const
 {
     const char* p = data_.constData() + starts_[size_t(row)];
     for (int f = 0; f < field; ++f)
-        p += cellSize(p);
+        readCell(p);
     return p;
-}
-
-int RowStore::type(int row, int field) const
-{
-    return static_cast<unsigned char>(*cell(row, field));
-}
-
-QVariant RowStore::decode(const char* cell, const Field& f)
-{
-    switch (static_cast<unsigned char>(*cell)) {
-    case SQLITE_INTEGER: {
-        qint64 v = 0;
-        std::memcpy(&v, cell + 1, 8);
-        // As the statement reads it: an int where it fits.
-        return f.fromStore(v >= std::numeric_limits<int>::min() &&
-                                   v <= std::numeric_limits<int>::max()
-                               ? QVariant(int(v))
-                               : QVariant(v));
-    }
-    case SQLITE_FLOAT: {
-        double v = 0;
-        std::memcpy(&v, cell + 1, 8);
-        return f.fromStore(QVariant(v));
-    }
-    case SQLITE_TEXT: {
-        qint32 n = 0;
-        std::memcpy(&n, cell + 1, LengthBytes);
-        return f.fromStoreText(cell + 1 + LengthBytes, n);
-    }
-    case SQLITE_BLOB: {
-        qint32 n = 0;
-        std::memcpy(&n, cell + 1, LengthBytes);
-        return f.fromStore(QVariant(QByteArray(cell + 1 + LengthBytes, n)));
-    }
-    default:
-        return QVariant();
-    }
 }
 
 void RowStore::raw(int row, std::vector<RawCell>& cells) const
 {
     const char* p = data_.constData() + starts_[size_t(row)];
-    for (RawCell& c : cells) {
-        c = RawCell();
-        c.type = static_cast<unsigned char>(*p);
-        switch (c.type) {
-        case SQLITE_INTEGER:
-            std::memcpy(&c.integer, p + 1, 8);
-            break;
-        case SQLITE_FLOAT:
-            std::memcpy(&c.real, p + 1, 8);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            std::memcpy(&c.bytes, p + 1, LengthBytes);
-            c.data = p + 1 + LengthBytes;
-            break;
-        default:
-            break;
-        }
-        p += cellSize(p);
-    }
+    for (RawCell& c : cells)
+        c = readCell(p);
 }
 
 QVariant RowStore::value(int row, int field, const Field& f) const
 {
-    return decode(cell(row, field), f);
+    const char* p = cell(row, field);
+    return decode(readCell(p), f);
 }
 
 Row RowStore::row(int row, const QList<Field>& fields) const
 {
     Row out(fields.size());
     const char* p = data_.constData() + starts_[size_t(row)];
-    for (int f = 0; f < fields.size(); ++f) {
-        out[f] = decode(p, fields.at(f));
-        p += cellSize(p);
-    }
+    for (int f = 0; f < fields.size(); ++f)
+        out[f] = decode(readCell(p), fields.at(f));
     return out;
 }

@@ -17,21 +17,17 @@ class RowStore
 public:
     void clear();
     int size() const { return int(starts_.size()); }
-    qsizetype bytes() const { return data_.size(); }
 
     // Appends the statement's current row: `columnOfField` names, for each
     // field in order, the result column it comes from.
     void append(sqlite3_stmt* st, const std::vector<int>& columnOfField);
 
-    // The stored type of a value (SQLITE_NULL, SQLITE_INTEGER, ...).
-    int type(int row, int field) const;
     QVariant value(int row, int field, const Field& f) const;
     void raw(int row, std::vector<RawCell>& cells) const;
     Row row(int row, const QList<Field>& fields) const;
 
 private:
     const char* cell(int row, int field) const;
-    static QVariant decode(const char* cell, const Field& f);
 
     QByteArray data_;
     std::vector<qsizetype> starts_;

@@ -54,16 +54,7 @@ void Table::open()
     Q_EMIT aboutToReset();
     loadKeys();
     state_ = State::Browse;
-    current_ = keys_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = keys_.empty();
-    Q_EMIT reset();
-    Q_EMIT afterOpen();
-    // Opening an empty table moves nowhere, so nothing follows a scroll.
-    if (current_ >= 0) {
-        Q_EMIT currentRowChanged(current_);
-        Q_EMIT afterScroll();
-    }
+    finishOpen(!keys_.empty());
 }
 
 void Table::close()
@@ -78,9 +69,7 @@ void Table::close()
     keysStmt_ = {};
     lookupStmts_.clear();
     buffer_.clear();
-    current_ = -1;
-    bof_ = eof_ = true;
-    Q_EMIT reset();
+    finishClose();
 }
 
 void Table::buildFields()

@@ -111,15 +111,7 @@ void WindowedQuery::open()
         Q_EMIT reset();
         throw;
     }
-    current_ = keys_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = keys_.empty();
-    Q_EMIT reset();
-    Q_EMIT afterOpen();
-    if (current_ >= 0) {
-        Q_EMIT currentRowChanged(current_);
-        Q_EMIT afterScroll();
-    }
+    finishOpen(!keys_.empty());
 }
 
 void WindowedQuery::close()
@@ -136,20 +128,25 @@ void WindowedQuery::close()
     blocks_.clear();
     lastIndex_ = -1;
     keysDone_ = true;
-    current_ = -1;
-    bof_ = eof_ = true;
-    Q_EMIT reset();
+    finishClose();
+}
+
+template <typename Enough> void WindowedQuery::readKeys(Enough enough)
+{
+    // The models hear of the new rows once; while opening, the reset that
+    // follows tells them.
+    const size_t before = keys_.size();
+    while (!enough() && fetchKey()) {
+    }
+    if (keys_.size() > before)
+        Q_EMIT rowsAppended();
 }
 
 bool WindowedQuery::hasRow(int row)
 {
     if (row < 0 || !isActive())
         return false;
-    const size_t before = keys_.size();
-    while (size_t(row) >= keys_.size() && fetchKey()) {
-    }
-    if (keys_.size() > before && before > 0)
-        Q_EMIT rowsAppended();
+    readKeys([&] { return size_t(row) < keys_.size(); });
     return size_t(row) < keys_.size();
 }
 
@@ -162,17 +159,8 @@ int WindowedQuery::recordCount()
 {
     if (!isActive())
         return 0;
-    const size_t before = keys_.size();
-    while (fetchKey()) {
-    }
-    if (keys_.size() > before && before > 0)
-        Q_EMIT rowsAppended();
+    readKeys([] { return false; });
     return int(keys_.size());
-}
-
-qint64 WindowedQuery::keyAt(int row)
-{
-    return hasRow(row) ? keys_[size_t(row)] : 0;
 }
 
 int WindowedQuery::rowOfKey(qint64 key)
@@ -182,16 +170,9 @@ int WindowedQuery::rowOfKey(qint64 key)
     const auto found = std::find(keys_.begin(), keys_.end(), key);
     if (found != keys_.end())
         return int(found - keys_.begin());
-    const size_t before = keys_.size();
-    int row = -1;
-    while (fetchKey())
-        if (keys_.back() == key) {
-            row = int(keys_.size()) - 1;
-            break;
-        }
-    if (keys_.size() > before && before > 0)
-        Q_EMIT rowsAppended();
-    return row;
+    // Not among the keys read: read on until it comes.
+    readKeys([&] { return !keys_.empty() && keys_.back() == key; });
+    return !keys_.empty() && keys_.back() == key ? int(keys_.size()) - 1 : -1;
 }
 
 const WindowedQuery::Block* WindowedQuery::block(int row)
@@ -253,30 +234,32 @@ void WindowedQuery::lookUp(size_t first, Block& b)
     }
 }
 
-Row WindowedQuery::rowAt(int row)
+int WindowedQuery::storedRow(int row, const Block*& b)
 {
     requireActive();
-    const Block* b = block(row);
-    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+    b = block(row);
+    return b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+}
+
+Row WindowedQuery::rowAt(int row)
+{
+    const Block* b = nullptr;
+    const int stored = storedRow(row, b);
     return stored < 0 ? Row(fieldCount()) : b->rows.row(stored, fields());
 }
 
 QVariant WindowedQuery::valueAt(int row, int field)
 {
-    requireActive();
-    if (field < 0 || field >= fieldCount())
-        return QVariant();
-    const Block* b = block(row);
-    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
+    const Block* b = nullptr;
+    const int stored = field >= 0 && field < fieldCount() ? storedRow(row, b) : -1;
     return stored < 0 ? QVariant() : b->rows.value(stored, field, this->field(field));
 }
 
 bool WindowedQuery::rawRowAt(int row, std::vector<RawCell>& cells)
 {
-    requireActive();
+    const Block* b = nullptr;
+    const int stored = storedRow(row, b);
     cells.resize(size_t(fieldCount()));
-    const Block* b = block(row);
-    const int stored = b ? b->rowOfPlace[size_t(row % BlockRows)] : -1;
     if (stored < 0)
         std::fill(cells.begin(), cells.end(), RawCell());
     else

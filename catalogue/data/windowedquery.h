@@ -40,7 +40,6 @@ public:
     QVariant valueAt(int row, int field) override;
     bool rawRowAt(int row, std::vector<RawCell>& cells) override;
 
-    qint64 keyAt(int row);
     // Where the row of `key` stands, reading keys as far as needed; -1 when it
     // is not in the result.
     int rowOfKey(qint64 key);
@@ -59,7 +58,10 @@ private:
     };
 
     bool fetchKey();
+    template <typename Enough> void readKeys(Enough enough);
     const Block* block(int row);
+    // The row's place in its block's rows, -1 when it has none; `b` its block.
+    int storedRow(int row, const Block*& b);
     void startKeyStatement();
     bool readInOrder(int first, Block& b);
     void lookUp(size_t first, Block& b);
