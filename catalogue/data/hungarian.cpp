@@ -2,6 +2,7 @@
 
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/sqlite.h"
+#include "common/text.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -99,36 +100,13 @@ void prefixFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 // few words against every recording, so no string is made per row.
 void appendFolded(QString& out, const unsigned char* p, int bytes)
 {
-    int i = 0;
-    while (i < bytes) {
-        char32_t c = p[i];
-        int extra = 0;
-        if (c < 0x80) {
-            out.append(QChar(c >= 'A' && c <= 'Z' ? c + 32 : c));
-            ++i;
+    for (qsizetype i = 0; i < bytes;) {
+        if (p[i] < 0x80) {
+            const char c = char(p[i++]);
+            out.append(QLatin1Char(c >= 'A' && c <= 'Z' ? c + 32 : c));
             continue;
         }
-        if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07;
-            extra = 3;
-        } else {
-            c = QChar::ReplacementCharacter;
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= bytes || (p[i] & 0xC0) != 0x80) {
-                c = QChar::ReplacementCharacter;
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        c = QChar::toCaseFolded(c);
+        const char32_t c = QChar::toCaseFolded(NextUtf8(p, bytes, i));
         if (QChar::requiresSurrogates(c)) {
             out.append(QChar(QChar::highSurrogate(c)));
             out.append(QChar(QChar::lowSurrogate(c)));

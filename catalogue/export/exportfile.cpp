@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/text.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -107,39 +108,23 @@ void Cp1250Writer::writeUtf8(const char* text, qsizetype bytes, char doubled)
 {
     const auto& table = byteTable();
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    // Every byte at most doubled; a reference at most five bytes a byte.
-    char* out = room(bytes * (unmappable_ == Unmappable::CharacterReference ? 5 : 2));
-    qsizetype i = 0;
-    while (i < bytes) {
-        const unsigned char c0 = p[i];
-        if (c0 < 0x80) {
-            *out++ = char(c0);
-            if (doubled && c0 == static_cast<unsigned char>(doubled))
-                *out++ = char(c0);
+    // Every byte at most doubled; a reference ("&#65533;" for a broken byte)
+    // at most eight bytes a byte.
+    char* out = room(bytes * (unmappable_ == Unmappable::CharacterReference ? 8 : 2));
+    for (qsizetype i = 0; i < bytes;) {
+        if (p[i] < 0x80) {
+            *out++ = char(p[i]);
+            if (doubled && p[i] == static_cast<unsigned char>(doubled))
+                *out++ = doubled;
             ++i;
             continue;
         }
-        char32_t code = c0;
-        int extra = (c0 & 0xE0) == 0xC0   ? 1
-                    : (c0 & 0xF0) == 0xE0 ? 2
-                    : (c0 & 0xF8) == 0xF0 ? 3
-                                          : -1;
-        code &= extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= bytes || (p[i] & 0xC0) != 0x80) {
-                extra = -1;
-                break;
-            }
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        const unsigned char b = extra > 0 && code < 0x10000 ? table[code] : 0;
+        const char32_t code = NextUtf8(p, bytes, i);
+        const unsigned char b = code < 0x10000 ? table[code] : 0;
         if (b != 0)
             *out++ = char(b);
-        else if (extra > 0)
-            out = unmappable(out, code);
         else
-            *out++ = '?'; // not UTF-8 at all
+            out = unmappable(out, code);
     }
     wrote(out);
 }

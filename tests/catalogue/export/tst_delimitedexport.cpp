@@ -1,5 +1,7 @@
+#include "catalogue/data/query.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/delimitedwriter.h"
+#include "catalogue/export/exportfile.h"
 #include "catalogue/export/frm_hatarolt.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -100,6 +102,9 @@ private Q_SLOTS:
     void emptyFileName();
     void stopWritesTheRowsSoFar();
     void failedExportIsReported();
+    void storedRowsWriteAsTheirValues();
+    void utf8Bytes_data();
+    void utf8Bytes();
 
 private:
     QTemporaryDir tmp_;
@@ -412,6 +417,68 @@ void TestDelimitedExport::failedExportIsReported()
     QCOMPARE(messages_.errors().at(1), QStringLiteral("Hiba: A sor nem olvasható."));
     QVERIFY(messages_.infos().isEmpty());
     QCOMPARE(ReadAll(path), QByteArray("old contents\r\n"));
+}
+
+void TestDelimitedExport::storedRowsWriteAsTheirValues()
+{
+    // A query hands its values over as the store keeps them; the file must be
+    // the one the same values give as QVariants.
+    Database db;
+    db.open(folder_);
+    db.exec(QStringLiteral(
+        "CREATE TABLE t (n INTEGER, s CHAR(30), d DATE, tm TIME, r REAL, m MEMO);"
+        "INSERT INTO t VALUES (7, 'Árvíztűrő \"ŐŰ\"', '2026-01-05', '01:02:03', 2.5, 'a'),"
+        " (NULL, '😀 x;y', NULL, NULL, NULL, NULL), ('szöveg', '', 'nem dátum', '25:99', 1e300, "
+        "'b'),"
+        " (-12345678901, NULL, '2026-01-05', '01:02:03', -0.5, NULL);"));
+    Query stored(db, QStringLiteral("SELECT * FROM t"));
+    stored.open();
+    QList<Row> rows;
+    for (int r = 0; stored.hasRow(r); ++r)
+        rows << stored.rowAt(r);
+    MemoryDataSet values(db, stored.fields(), rows);
+    for (const int quote : {0, 2}) {
+        DelimitedOptions options;
+        options.fields = {0, 1, 2, 3, 4, 5};
+        options.quote = DelimitedQuote(quote);
+        QBuffer a, b;
+        a.open(QIODevice::WriteOnly);
+        b.open(QIODevice::WriteOnly);
+        QCOMPARE(WriteDelimited(stored, options, a).rows, 4);
+        WriteDelimited(values, options, b);
+        QCOMPARE(a.data(), b.data());
+    }
+}
+
+void TestDelimitedExport::utf8Bytes_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<bool>("references");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("accents") << QByteArray("Őr ű") << false << QByteArray("\xd5r \xfb");
+    QTest::newRow("quote doubled") << QByteArray("a\"b") << false << QByteArray("a\"\"b");
+    QTest::newRow("beyond the code page") << QByteArray("€😀") << false << QByteArray("\x80?");
+    QTest::newRow("as references") << QByteArray("😀") << true << QByteArray("&#128512;");
+    QTest::newRow("broken bytes") << QByteArray("a\xff\xc3") << false << QByteArray("a??");
+    // Every broken byte takes the longest reference: the buffer must hold them.
+    QTest::newRow("broken bytes as references")
+        << QByteArray(20000, '\xff') << true << QByteArray("&#65533;").repeated(20000);
+}
+
+void TestDelimitedExport::utf8Bytes()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(bool, references);
+    QFETCH(QByteArray, expected);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        Cp1250Writer writer(out, references ? Cp1250Writer::Unmappable::CharacterReference
+                                            : Cp1250Writer::Unmappable::QuestionMark);
+        writer.writeUtf8(utf8.constData(), utf8.size(), '"');
+        writer.flush();
+    }
+    QCOMPARE(out.data(), expected);
 }
 
 QTEST_MAIN(TestDelimitedExport)
