@@ -65,14 +65,6 @@ void runIgnoringErrors(Database& db, const QString& sql)
     }
 }
 
-// The lists sort only by indexed fields: a field the upgrade added gets its
-// index now, not only at the next repair, and an index of an earlier version
-// its columns of today.
-void addMissingIndexes(Database& db)
-{
-    schema::createMissingIndexes(db.handle());
-}
-
 } // namespace
 
 void UpgradeStore(Database& db, const MaintenanceFeedback& feedback)
@@ -120,7 +112,10 @@ void UpgradeStore(Database& db, const MaintenanceFeedback& feedback)
         programs && !db.hasTable(programs->name))
         db.exec(programs->createSql);
 
-    addMissingIndexes(db);
+    // The lists sort only by indexed fields: a field the upgrade added gets its
+    // index now, not only at the next repair, and an index of an earlier
+    // version its columns of today.
+    schema::createMissingIndexes(db.handle());
 
     // The statements' own errors are passed over, but an upgrade that did not
     // reach the current structure must not end in "Verzióváltás kész".

@@ -41,6 +41,10 @@ const QList<BrowserField>& BrowserFields()
 
 namespace {
 
+// The whole result's columns, each name joined by its table's name. The
+// whole SELECT is written on its own, names joined and compared by name, so
+// that the test that holds the windows against it compares two ways of
+// writing the same rows.
 constexpr const char* Columns =
     "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"
     "felvetel.cim,felvetel.hossz AS felvhossz,felvetel.datum,vk.hossz,vk.szabad,"
@@ -166,18 +170,47 @@ QString unnamedIds(Database& db, const QString& master, const QString& table, co
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
-// The browser's columns as the statements that read rows one after another
-// give them: the names by aliases of their own, beside the tables an order joins.
-QString sequentialColumns(bool cassetteOnly)
+// The windows' columns: the names by aliases of their own, so that they stand
+// beside the tables an order joins. A cassette without recordings has none of
+// a recording's.
+QString rowColumns(bool cassetteOnly)
 {
-    return cassetteOnly
-               ? QStringLiteral("vk.vk,vk.azonosito,NULL,NULL,NULL,NULL,NULL,NULL,vk.hossz,"
-                                "vk.szabad,NULL,zt.nev,NULL,NULL,NULL,vk.tipus,NULL,NULL,NULL")
-               : QStringLiteral(
-                     "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,"
-                     "felvetel.szamlalo_ig,felvetel.cim,felvetel.hossz,felvetel.datum,vk.hossz,"
-                     "vk.szabad,zm.nev,zt.nev,zq.nev,felvetel.rendezte,felvetel.szereplok,"
-                     "vk.tipus,felvetel.minoseg,felvetel.mufaj,felvetel.megjegyzes");
+    static const QStringList columns{
+        QStringLiteral("vk.vk"),
+        QStringLiteral("vk.azonosito"),
+        QStringLiteral("felvetel.felvetel"),
+        QStringLiteral("felvetel.szamlalo_tol"),
+        QStringLiteral("felvetel.szamlalo_ig"),
+        QStringLiteral("felvetel.cim"),
+        QStringLiteral("felvetel.hossz AS felvhossz"),
+        QStringLiteral("felvetel.datum"),
+        QStringLiteral("vk.hossz"),
+        QStringLiteral("vk.szabad"),
+        QStringLiteral("zm.nev AS mufaj_nev"),
+        QStringLiteral("zt.nev AS tipus_nev"),
+        QStringLiteral("zq.nev AS minoseg_nev"),
+        QStringLiteral("felvetel.rendezte"),
+        QStringLiteral("felvetel.szereplok"),
+        QStringLiteral("vk.tipus"),
+        QStringLiteral("felvetel.minoseg"),
+        QStringLiteral("felvetel.mufaj"),
+        QStringLiteral("felvetel.megjegyzes"),
+    };
+    QStringList out;
+    for (const QString& c : columns)
+        out << (cassetteOnly && !c.startsWith(QLatin1String("vk.")) &&
+                        !c.startsWith(QLatin1String("zt."))
+                    ? QStringLiteral("NULL")
+                    : c);
+    return out.join(QLatin1Char(','));
+}
+
+QString nameJoins(bool cassetteOnly)
+{
+    return QStringLiteral(" LEFT JOIN tipus AS zt ON zt.az=vk.tipus") +
+           (cassetteOnly ? QString()
+                         : QStringLiteral(" LEFT JOIN mufaj AS zm ON zm.az=felvetel.mufaj"
+                                          " LEFT JOIN minoseg AS zq ON zq.az=felvetel.minoseg"));
 }
 
 // Adds a statement of keys and the same statement with the rows' columns.
@@ -187,14 +220,8 @@ void addStatement(BrowserKeys& out, const QString& key, const QString& from,
     const QString tail = whereOf(where) + QStringLiteral(" ORDER BY ") + order;
     out.statements << QStringLiteral("SELECT ") + key + QLatin1Char(' ') + from + tail;
     out.rowStatements << QStringLiteral("SELECT ") + key + QLatin1Char(',') +
-                             sequentialColumns(cassetteOnly) + QLatin1Char(' ') + from +
-                             QStringLiteral(" LEFT JOIN tipus AS zt ON zt.az=vk.tipus") +
-                             (cassetteOnly
-                                  ? QString()
-                                  : QStringLiteral(
-                                        " LEFT JOIN mufaj AS zm ON zm.az=felvetel.mufaj"
-                                        " LEFT JOIN minoseg AS zq ON zq.az=felvetel.minoseg")) +
-                             tail;
+                             rowColumns(cassetteOnly) + QLatin1Char(' ') + from +
+                             nameJoins(cassetteOnly) + tail;
 }
 
 // A recording column's order, equal values by cassette and track: the order
@@ -339,14 +366,12 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
 
 QString BrowserRowSql()
 {
-    return QStringLiteral("SELECT k.key,") + QLatin1String(Columns) +
+    return QStringLiteral("SELECT k.key,") + rowColumns(false) +
            QStringLiteral(" FROM json_each(:keys) AS k"
                           " LEFT JOIN felvetel ON felvetel.rowid=k.value"
                           " LEFT JOIN vk ON vk.vk=IFNULL(felvetel.vk,k.value+" CASSETTE_KEY_OFFSET
-                          ")"
-                          " LEFT JOIN tipus ON tipus.az=vk.tipus"
-                          " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
-                          " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
+                          ")") +
+           nameJoins(false);
 }
 
 BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
