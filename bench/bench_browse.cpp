@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -56,17 +55,6 @@ double rawStepMs(const QString& folder, const BrowserSql& built, int runs)
         {}, 1);
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void readAll(Tfrm_Bongeszo& b)
 {
     b.Qry->recordCount();
@@ -87,7 +75,7 @@ int main(int argc, char** argv)
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("home")));
     Database db;
     OpenLargeCatalogue(db, folder);
-    std::printf("before the browser: peak %ld MB\n", peakKb() / 1024);
+    std::printf("before the browser: peak %ld MB\n", PeakMemoryKb() / 1024);
     // The targets are those of the catalogue's size: a million recordings or about 100,000.
     const bool huge = [&] {
         sqlite::Statement st(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel"));
@@ -189,7 +177,7 @@ int main(int argc, char** argv)
                 WindowedQuery::BlockRows);
     std::printf("peak memory of the process with the browser open and scrolled to the end: "
                 "%ld MB (target < %d)\n",
-                peakKb() / 1024, huge ? 200 : 100);
+                PeakMemoryKb() / 1024, huge ? 200 : 100);
     // Last, so that their connections' page caches are not in the peak above.
     ReportFigure("raw: the whole result as one query stepped through, by cassette",
                  rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));

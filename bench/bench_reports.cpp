@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -27,21 +26,6 @@
 
 #include <cstdio>
 #include <ctime>
-
-namespace {
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -78,7 +62,7 @@ int main(int argc, char** argv)
             cpuNs.push_back(qint64(double(std::clock() - cpu) / CLOCKS_PER_SEC * 1e9));
         },
         {}, 0);
-    const long detailedPeak = peakKb();
+    const long detailedPeak = PeakMemoryKb();
     std::printf("detailed list: %d rows, %d pages, %.1f MB of PDF\n", rows, pages,
                 double(QFileInfo(pdf).size()) / 1e6);
     ReportFigure("detailed list of every recording to PDF", detailedMs);
@@ -166,6 +150,7 @@ int main(int argc, char** argv)
     ReportFigure("preview of the detailed list until its first page is shown", MedianMs(firstNs),
                  1000);
     ReportFigure("  until every page is in the preview", MedianMs(allNs));
-    std::printf("%-62s %9.1f MB\n", "peak memory of the process at the end", peakKb() / 1024.0);
+    std::printf("%-62s %9.1f MB\n", "peak memory of the process at the end",
+                PeakMemoryKb() / 1024.0);
     return 0;
 }

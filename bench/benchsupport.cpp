@@ -6,6 +6,7 @@
 #include "catalogue/data/schema.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,4 +98,15 @@ void ReportFigure(const char* what, double ms, double target)
                     ms < target ? "PASS" : "FAIL");
     else
         std::printf("%-62s %9.3f ms\n", what, ms);
+}
+
+long PeakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
 }

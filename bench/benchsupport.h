@@ -35,5 +35,8 @@ double MedianMs(int runs, const std::function<void(int)>& once,
                 const std::function<void(int)>& setup = {}, int warmup = 3);
 double MedianMs(std::vector<qint64> nanoseconds);
 
+// The most memory the process has held so far (VmHWM), in KB; -1 where unknown.
+long PeakMemoryKb();
+
 // One line of figures; a figure without a target is there to explain the others.
 void ReportFigure(const char* what, double ms, double target = 0);
