@@ -28,7 +28,8 @@ Tfrm_TorzsSzerkeszt::Tfrm_TorzsSzerkeszt(Table& tbl, QWidget* parent) : QDialog(
     DBEdit2 = new QLineEdit(this);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setMaxLength(NameLength);
-    DBEdit2->setMinimumWidth(220);
+    // Wide enough that the window system shows the whole title, not "Törzsadat...rkesztése".
+    DBEdit2->setMinimumWidth(300);
     Label1->setBuddy(DBEdit2);
     ColourOnFocus(DBEdit2);
 
