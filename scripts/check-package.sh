@@ -4,15 +4,55 @@
 # declared dependencies only), the menu entries and the AppStream file are
 # validated there, and both programs are started from their menu entries by an
 # ordinary user on a virtual screen and closed the normal way (SIGTERM).
-# Needs root and network access to the Debian mirror; takes a few minutes.
-# Not part of the test run.
+# Needs root and network access to the Debian mirror this machine's apt uses
+# (or MIRROR=<url>); takes a few minutes. Not part of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-MIRROR=${MIRROR:-http://deb.debian.org/debian}
 SUITE=bookworm
 
 say() { echo "check-package: $*"; }
+
+# The first mirror of the machine's own apt sources that serves $SUITE itself
+# (not its -updates or -security suites): one-line entries in sources.list and
+# *.list, deb822 stanzas in *.sources.
+apt_mirror() {
+  local files=()
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && files+=("$f")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  awk -v suite="$SUITE" '
+    function emit(uri) { if (uri != "" && !found) { print uri; found = 1 } }
+    function stanza_end() {
+      if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ")) emit(uris)
+      types = ""; suites = ""; uris = ""
+    }
+    FNR == 1 { stanza_end() }
+    FILENAME ~ /\.sources$/ {
+      if ($0 ~ /^[ \t]*#/) next
+      line = $0; sub(/#.*/, "", line)
+      if (line ~ /^[ \t]*$/) { stanza_end(); next }
+      if (tolower(line) ~ /^types:/) { sub(/^[^:]*:[ \t]*/, "", line); types = line }
+      else if (tolower(line) ~ /^suites:/) { sub(/^[^:]*:[ \t]*/, "", line); suites = line }
+      else if (tolower(line) ~ /^uris:/) { sub(/^[^:]*:[ \t]*/, "", line); split(line, u, /[ \t]+/); uris = u[1] }
+      next
+    }
+    {
+      line = $0; sub(/#.*/, "", line); gsub(/\[[^]]*\]/, "", line)
+      n = split(line, w, /[ \t]+/); i = (w[1] == "" ? 2 : 1)
+      if (w[i] == "deb" && w[i + 2] == suite) emit(w[i + 1])
+    }
+    END { stanza_end() }
+  ' "${files[@]}" | sed 's|/*$||'
+}
+
+MIRROR=${MIRROR:-$(apt_mirror)}
+if [ -z "$MIRROR" ]; then
+  say "no mirror for $SUITE in this machine's apt sources; give one as MIRROR=<url>; stopping."
+  exit 2
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   say "needs root (debootstrap, chroot, mounts); stopping."
