@@ -1,3 +1,4 @@
+#include "../../support/childprocess.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/query.h"
@@ -9,6 +10,8 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestStore : public QObject
 {
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void exclusiveLockExcludesOthers();
     void folderLockRules_data();
     void folderLockRules();
+    void unusableLockFileRefuses_data();
+    void unusableLockFileRefuses();
     void hungarianOrder();
     void unicodeUpperLowerLike_data();
     void unicodeUpperLowerLike();
@@ -341,6 +346,77 @@ void TestStore::folderLockRules()
     first.release();
     FolderLock after(tmp.path(), FolderLock::Mode(wanted));
     QVERIFY(after.isHeld());
+}
+
+void TestStore::unusableLockFileRefuses_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("says"); // empty: the lock is taken
+    using M = FolderLock::Mode;
+    for (const auto& [name, mode] :
+         {std::pair{"catalogue", M::Catalogue}, std::pair{"maintenance", M::Exclusive}}) {
+        QTest::addRow("another user's 0644 file, %s", name)
+            << "other" << int(mode) << "nem írható|root|másik felhasználóé|0644";
+        QTest::addRow("own read-only 0444 file, %s", name)
+            << "readonly" << int(mode) << "nem írható|0444";
+        QTest::addRow("a directory by that name, %s", name)
+            << "directory" << int(mode) << "mappa áll";
+    }
+    // A reader's read lock needs no write access.
+    QTest::newRow("another user's 0644 file, reader") << "other" << int(M::Shared) << "";
+    QTest::newRow("a directory by that name, reader")
+        << "directory" << int(M::Shared) << "mappa áll";
+}
+
+// Permissions stop no one running as root: the lock is then taken by a child
+// that has become nobody, whom they do stop.
+void TestStore::unusableLockFileRefuses()
+{
+    QFETCH(QString, state);
+    QFETCH(int, mode);
+    QFETCH(QString, says);
+    const bool root = ::geteuid() == 0;
+    if (state == QLatin1String("other") && !root)
+        QSKIP("a file of another user can only be made by root");
+    QTemporaryDir tmp;
+    QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0777) == 0);
+    const QString lockFile = tmp.filePath(QLatin1String(FolderLock::FileName));
+    const QByteArray lockName = QFile::encodeName(lockFile);
+    if (state == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(lockFile));
+    } else {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(::chmod(lockName.constData(), state == QLatin1String("other") ? 0644 : 0444) == 0);
+        if (root && state == QLatin1String("readonly"))
+            QVERIFY(::chown(lockName.constData(), 65534, 65534) == 0);
+    }
+    child::Process p = child::start([&](int fd) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            child::report(fd, QByteArrayLiteral("cannot become nobody"));
+            return;
+        }
+        try {
+            FolderLock lock(tmp.path(), FolderLock::Mode(mode));
+            child::report(fd, lock.isHeld() ? QByteArrayLiteral("granted")
+                                            : QByteArrayLiteral("no lock"));
+        } catch (const DbError& e) {
+            child::report(fd, QStringLiteral("refused ") + e.message());
+        }
+    });
+    const QString said = QString::fromUtf8(child::readAll(p)).trimmed();
+    child::wait(p);
+    if (says.isEmpty()) {
+        QCOMPARE(said, QStringLiteral("granted"));
+        return;
+    }
+    QVERIFY2(said.startsWith(QLatin1String("refused ")), qPrintable(said));
+    for (const QString& part : says.split(QLatin1Char('|')))
+        QVERIFY2(said.contains(part), qPrintable(said));
+    // The file is left as it was: it may be another user's.
+    QVERIFY(QFileInfo::exists(lockFile));
 }
 
 void TestStore::hungarianOrder()
