@@ -24,7 +24,10 @@ QString CheckDataFolder(const QString& pathText)
 
 bool HasStore(const QString& folder)
 {
-    return QFileInfo::exists(QDir(folder).filePath(QLatin1String(Database::FileName)));
+    // A 0-byte file is what a catalogue killed during its first start could
+    // leave: no store yet (the catalogue makes an empty one in its place).
+    const QFileInfo store(QDir(folder).filePath(QLatin1String(Database::FileName)));
+    return store.exists() && !(store.isFile() && store.size() == 0);
 }
 
 void OpenStoreExclusive(Database& db, const QString& folder)
@@ -38,6 +41,12 @@ void OpenStoreExclusive(Database& db, const QString& folder)
             QStringLiteral("A mappában nincs adatbázis: %1").arg(QDir::toNativeSeparators(folder)));
     }
     db.open(folder, Database::LockMode::Exclusive);
+    try {
+        db.checkTables();
+    } catch (const DbError&) {
+        db.close();
+        throw;
+    }
     UseStrictIdentifiers(db.handle());
 }
 

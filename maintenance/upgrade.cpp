@@ -333,7 +333,7 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
 
     std::optional<CurrentStore> current;
     bool import = false;
-    if (QFileInfo::exists(storeFile)) {
+    if (HasStore(folder)) {
         current.emplace(storeFile);
         try {
             current->hold();

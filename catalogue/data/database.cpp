@@ -3,12 +3,19 @@
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
 #include "catalogue/data/sqlite.h"
+#include "common/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
@@ -29,6 +36,105 @@ sqlite3* Database::handle() const
     return db_;
 }
 
+namespace {
+
+// A store killed during its very first start could lie there as a 0-byte
+// file (before the store was made under a name of its own): it holds nothing
+// and is taken as no store at all.
+bool isEmptyFile(const QString& file)
+{
+    const QFileInfo fi(file);
+    return fi.isFile() && fi.size() == 0;
+}
+
+constexpr char NewStorePrefix[] = ".zelmo-uj-";
+
+void removeStoreFiles(const QString& file)
+{
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the empty store with the full structure under a name of its own and
+// gives it the store's name only when it is whole, so that a start killed
+// half-way leaves no store rather than a broken one.
+void createStore(const QString& folder, const QString& file)
+{
+    QDir dir(folder);
+    // Left by a start that was killed: nobody finishes them.
+    for (const QString& stale : dir.entryList({QLatin1String(NewStorePrefix) + QLatin1Char('*')},
+                                              QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(stale));
+    const QString temp = dir.filePath(QLatin1String(NewStorePrefix) +
+                                      QString::number(QCoreApplication::applicationPid()) +
+                                      QStringLiteral(".sqlite"));
+    removeStoreFiles(temp);
+    const auto fail = [&](const QString& why) {
+        removeStoreFiles(temp);
+        throw DbError(QStringLiteral("Az adatbázis nem hozható létre: %1\n%2")
+                          .arg(QDir::toNativeSeparators(file), why));
+    };
+
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(temp.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = sqlite::errorText(db, rc);
+        sqlite3_close(db);
+        fail(msg);
+    }
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        hungarian::registerOn(db);
+        // The file is thrown away if anything stops on the way; the commit
+        // still writes it to disk before it takes the store's name.
+        sqlite::exec(db, QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; "
+                                        "BEGIN IMMEDIATE"));
+        schema::createAll(db);
+        sqlite::exec(db, QStringLiteral("COMMIT"));
+    } catch (const DbError& e) {
+        sqlite3_close(db);
+        fail(e.message());
+    }
+    if (sqlite3_close(db) != SQLITE_OK)
+        fail(QStringLiteral("Az adatbázis nem zárható le."));
+
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(file);
+    // Never over a store another program made meanwhile.
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // A file system without that kind of rename (a network share).
+        moved = QFileInfo::exists(file) ? -1 : ::rename(from.constData(), to.constData());
+        if (moved != 0 && QFileInfo::exists(file))
+            errno = EEXIST;
+    }
+    if (moved != 0) {
+        const int error = errno;
+        removeStoreFiles(temp);
+        if (error == EEXIST)
+            return;
+        fail(WriteFailureText(error, QString::fromLocal8Bit(strerror(error))));
+    }
+    syncFolder(folder);
+}
+
+} // namespace
+
 void Database::open(const QString& folder, LockMode mode)
 {
     close();
@@ -46,8 +152,8 @@ void Database::open(const QString& folder, LockMode mode)
     folder_ = path;
 
     const QString file = filePath();
-    const bool fresh = !QFileInfo::exists(file);
-    if (fresh) {
+    const bool empty = isEmptyFile(file);
+    if (empty || !QFileInfo::exists(file)) {
         const QStringList old = schema::oldTableFiles(path);
         if (!old.isEmpty()) {
             lock_.release();
@@ -58,12 +164,20 @@ void Database::open(const QString& folder, LockMode mode)
                                "nyomja meg a „Verzióváltás” gombot.")
                     .arg(old.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
         }
+        try {
+            if (empty)
+                removeStoreFiles(file);
+            createStore(path, file);
+        } catch (const DbError&) {
+            lock_.release();
+            folder_.clear();
+            throw;
+        }
     }
     sqlite3* db = nullptr;
     // A connection serves one thread: without SQLite's own mutex, reading a value costs no lock.
-    const int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqlite::errorText(db, rc);
         sqlite3_close(db);
@@ -87,20 +201,8 @@ void Database::open(const QString& folder, LockMode mode)
         sqlite::exec(db, QString::fromLatin1(StoreReadPragmas));
         // Reading the schema proves the file is a database before anything relies on it.
         sqlite::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        if (fresh) {
-            sqlite::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-            try {
-                schema::createAll(db);
-                sqlite::exec(db, QStringLiteral("COMMIT"));
-            } catch (...) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-        }
     } catch (const DbError& e) {
         sqlite3_close(db);
-        if (fresh)
-            QFile::remove(file);
         lock_.release();
         folder_.clear();
         throw DbError(
@@ -142,8 +244,27 @@ void Database::exec(const QString& sql, QObject* originator)
     notifyChanges(originator);
 }
 
+void Database::checkTables() const
+{
+    QStringList missing = schema::checkStructure(handle()).missingTables;
+    if (missing.size() == schema::tables().size())
+        throw DbError(QStringLiteral("A(z) %1 nem a Zelmo adatbázisa: a katalógus táblái közül "
+                                     "egy sincs meg benne.\nVálasszon másik adatbázis mappát, "
+                                     "vagy tegye félre ezt a fájlt.")
+                          .arg(QDir::toNativeSeparators(filePath())));
+    // The program catalogue came with a later version; the upgrade makes it.
+    missing.removeAll(QStringLiteral("programok"));
+    if (!missing.isEmpty())
+        throw DbError(
+            QStringLiteral("Az adatbázis hiányos, így nem használható: %1\n"
+                           "Hiányzó táblák: %2\n"
+                           "Állítsa vissza az adatbázist egy mentésből.")
+                .arg(QDir::toNativeSeparators(filePath()), missing.join(QStringLiteral(", "))));
+}
+
 void Database::checkStructure() const
 {
+    checkTables();
     const schema::StructureCheck check = schema::checkStructure(handle());
     if (check.missingFields.isEmpty())
         return;

@@ -85,9 +85,12 @@ public:
     // Refuses a store older than the data model (a field that the current
     // structure has is missing): the program would fail on it at the first
     // list or window. DbError tells the user to run the maintenance tool's
-    // version upgrade. A missing table is not refused here: opening it fails
-    // with its own message.
+    // version upgrade. Refuses what checkTables() refuses first.
     void checkStructure() const;
+    // Refuses a store that lacks whole tables of the catalogue (damaged), or
+    // all of them (a foreign SQLite file), with one message: the windows
+    // would otherwise greet the user with a box for every table.
+    void checkTables() const;
 
     bool hasTable(const QString& name) const;
     QStringList tableNames() const;

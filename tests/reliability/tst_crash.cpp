@@ -2,6 +2,7 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
+#include "catalogue/data/schema.h"
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
@@ -270,6 +271,7 @@ class TestCrash : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void killedAtRandomPointsLosesNothingCommitted();
+    void killedDuringFirstStartLeavesNoStoreOrAWholeOne();
 };
 
 void TestCrash::killedAtRandomPointsLosesNothingCommitted()
@@ -355,6 +357,67 @@ void TestCrash::killedAtRandomPointsLosesNothingCommitted()
     qInfo("%d kills, %d edits committed (%d of them unreported), %lld ms", Kills, next, unreported,
           static_cast<long long>(clock.elapsed()));
     QVERIFY(next > Kills / 2); // the kills fell among the edits, not only before them
+}
+
+// The very first start makes the store; a kill anywhere in it leaves either no
+// store or a whole one, never a file the next start takes for a broken store.
+void TestCrash::killedDuringFirstStartLeavesNoStoreOrAWholeOne()
+{
+    const bool memory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir tmp(memory ? QStringLiteral("/dev/shm/zelmo-first-XXXXXX") : QString());
+    QVERIFY(tmp.isValid());
+    // How long a first start takes here, so that the kills spread over it.
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Database db;
+        db.open(tmp.filePath(QStringLiteral("measure")), Database::LockMode::Catalogue);
+    }
+    const int span = int(qMax<qint64>(2000, clock.nsecsElapsed() / 1000 * 3)); // microseconds
+    const quint64 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %llu, kills spread over %d us", static_cast<unsigned long long>(seed), span);
+    QRandomGenerator delays{quint32(seed)};
+
+    constexpr int Kills = 60;
+    int absent = 0;
+    for (int round = 0; round < Kills; ++round) {
+        const QString folder = tmp.filePath(QStringLiteral("Data%1").arg(round));
+        const QString store = QDir(folder).filePath(QLatin1String(Database::FileName));
+        child::Process p = child::start([&](int fd) {
+            Database db;
+            db.open(folder, Database::LockMode::Catalogue);
+            child::report(fd, QByteArrayLiteral("opened"));
+            ::pause();
+        });
+        QVERIFY(p.pid > 0);
+        QThread::usleep(unsigned(delays.bounded(span)));
+        child::kill(p);
+        child::readAll(p);
+        child::wait(p);
+
+        if (!QFileInfo::exists(store)) {
+            ++absent;
+        } else {
+            // Whole as it lies, before any start could mend it.
+            sqlite3* raw = nullptr;
+            QCOMPARE(
+                sqlite3_open_v2(store.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                SQLITE_OK);
+            const auto closeRaw = qScopeGuard([raw] { sqlite3_close(raw); });
+            QVERIFY2(schema::checkStructure(raw).current(),
+                     qPrintable(QStringLiteral("round %1: a store of %2 bytes lacks tables")
+                                    .arg(round)
+                                    .arg(QFileInfo(store).size())));
+        }
+        // The next start opens a whole empty catalogue and leaves no litter.
+        Database db;
+        db.open(folder, Database::LockMode::Catalogue);
+        db.checkStructure();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("zelmo.lck"), QStringLiteral("zelmo.sqlite")}));
+    }
+    qInfo("%d kills during the first start: %d left no store, %d a whole one", Kills, absent,
+          Kills - absent);
 }
 
 QTEST_APPLESS_MAIN(TestCrash)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 // The main window's start and end against a real data folder.
 class TestStartup : public QObject
 {
@@ -25,6 +27,9 @@ private Q_SLOTS:
     void olderStoreEndsWithTheWayToUpgrade_data();
     void olderStoreEndsWithTheWayToUpgrade();
     void oldTablesWithoutStoreAreNotHidden();
+    void emptyStoreFileIsAnEmptyCatalogue();
+    void unusableStoreEndsWithOneMessage_data();
+    void unusableStoreEndsWithOneMessage();
     void noExceptionLeavesTheProgram();
     void listsFollowTheCurrentCassette();
     void hintsGoToPanelOne();
@@ -172,6 +177,74 @@ void TestStartup::oldTablesWithoutStoreAreNotHidden()
     QVERIFY2(boxes_.first().text.contains(QStringLiteral("Zelmo_Upd")),
              qPrintable(boxes_.first().text));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/zelmo.sqlite")));
+}
+
+// What a start killed before the store was whole could leave.
+void TestStartup::emptyStoreFileIsAnEmptyCatalogue()
+{
+    const QString folder = AppDataDir + QStringLiteral("/Data");
+    QDir().mkpath(folder);
+    {
+        QFile f(folder + QStringLiteral("/zelmo.sqlite"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    {
+        Tfrm_Main w;
+        QVERIFY(w.FormCreate());
+        QVERIFY(w.TblVK->isActive() && w.TblFelvetel->isActive());
+        QVERIFY(w.TblVK->isEmpty());
+        w.close();
+    }
+    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/zelmo.sqlite")).size() > 0);
+}
+
+void TestStartup::unusableStoreEndsWithOneMessage_data()
+{
+    QTest::addColumn<QString>("sql"); // makes the store file
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a foreign SQLite file")
+        << "CREATE TABLE szamla (id INTEGER PRIMARY KEY, osszeg REAL)"
+        << "nem a Zelmo adatbázisa";
+    QTest::newRow("an empty SQLite file") << "PRAGMA user_version=7"
+                                          << "nem a Zelmo adatbázisa";
+    QTest::newRow("whole tables missing") << "catalogue:DROP TABLE felvetel; DROP TABLE szereplo"
+                                          << "Hiányzó táblák: felvetel, szereplo";
+}
+
+// Such a store used to open a main window under a box for every table.
+void TestStartup::unusableStoreEndsWithOneMessage()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, says);
+    const QString folder = AppDataDir + QStringLiteral("/Data");
+    QDir().mkpath(folder);
+    const QString store = folder + QStringLiteral("/zelmo.sqlite");
+    if (sql.startsWith(QLatin1String("catalogue:"))) {
+        Database db;
+        db.open(folder);
+        db.exec(sql.mid(10));
+    } else {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(store.toUtf8().constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QByteArray before = [&] {
+        QFile f(store);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        Tfrm_Main w;
+        QVERIFY(!w.FormCreate());
+        QVERIFY(!w.Db1.isOpen());
+        w.close();
+    }
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_.first().text.contains(says), qPrintable(boxes_.first().text));
+    QFile f(store);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before); // another program's file stays as it was
 }
 
 void TestStartup::noExceptionLeavesTheProgram()
