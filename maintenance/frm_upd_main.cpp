@@ -11,6 +11,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +90,12 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Label1->setBuddy(Edit1);
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setText(QStringLiteral("..."));
+    BitBtn1->setToolTip(QStringLiteral("Adatbázis mappa kiválasztása"));
+    BitBtn1->setAccessibleName(QStringLiteral("Adatbázis mappa kiválasztása"));
+    BitBtn1->setFocusPolicy(Qt::StrongFocus);
 
     Button1 = new QPushButton(QStringLiteral("Karbantartás"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -118,16 +128,21 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     auto* pathColumn = new QVBoxLayout;
     pathColumn->setSpacing(3);
     pathColumn->addWidget(Label1);
-    pathColumn->addWidget(Edit1);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(3);
+    pathRow->addWidget(Edit1, 1);
+    pathRow->addWidget(BitBtn1);
+    pathColumn->addLayout(pathRow);
     auto* top = new QHBoxLayout;
     top->addWidget(Image1, 0, Qt::AlignTop);
     top->addSpacing(6);
     top->addLayout(pathColumn);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button4);
-    buttons->addWidget(Button1);
+    // In the order of the instructions: first the upgrade, then the repair.
     buttons->addWidget(Button3);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button4);
     buttons->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -137,28 +152,37 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
     layout->addWidget(Label2);
     layout->addWidget(ProgressBar1);
 
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button4);
+    // The keyboard goes the way the eye does.
+    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(BitBtn1, Button3);
+    setTabOrder(Button3, Button1);
+    setTabOrder(Button1, Button4);
+    setTabOrder(Button4, Button2);
 
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button2Click);
     connect(Button4, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button4Click);
+    connect(BitBtn1, &QToolButton::clicked, this, &Tfrm_Upd_Main::BitBtn1Click);
 }
 
 void Tfrm_Upd_Main::FormCreate()
 {
-    // The catalogue's settings file, chosen the way the catalogue chooses it. The
-    // tool reads its data folder from [Adatbazis] Utvonal, not the catalogue's
-    // [Database] Path: the tool's key has always been that one, and a user may
-    // keep the tool on another folder (an old copy to upgrade) without moving
-    // the catalogue's own.
+    // The catalogue's settings file, chosen the way the catalogue chooses it.
+    // [Adatbazis] Utvonal is the tool's own key: a user may keep the tool on
+    // another folder (an old copy to upgrade) without moving the catalogue's.
+    // Without it the tool starts where the catalogue works: [Database] Path,
+    // or the catalogue's default folder where that names no folder.
     IniFileName = ChooseSettingsFile(ProgramDir, IniFileName);
     const IniFile ini(IniFileName);
-    Edit1->setText(ini.readString(QStringLiteral("Adatbazis"), QStringLiteral("Utvonal"),
-                                  ProgramDir + QStringLiteral("/Data")));
+    QString path =
+        ini.readString(QStringLiteral("Adatbazis"), QStringLiteral("Utvonal"), QString());
+    if (path.isEmpty()) {
+        path = ini.readString(QStringLiteral("Database"), QStringLiteral("Path"), QString());
+        if (path.trimmed().isEmpty() || !QFileInfo(path).isDir())
+            path = AppDataDir + QStringLiteral("/Data");
+    }
+    Edit1->setText(path);
     setWindowTitle(QStringLiteral("Zelmo program adatbázis karbantartás V") +
                    QLatin1String(VersionText));
 
@@ -185,6 +209,20 @@ void Tfrm_Upd_Main::Button4Click()
 {
     const QString path = Edit1->text();
     runOperation([this, path](const MaintenanceFeedback&) { RunCatalogueCheck(path, this); });
+}
+
+void Tfrm_Upd_Main::BitBtn1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Adatbázis mappa"), Edit1->text());
+    dialog.setObjectName(QStringLiteral("Fd1"));
+    // Qt's own dialog speaks Hungarian like the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (QFileInfo(Edit1->text()).isDir())
+        dialog.setDirectory(Edit1->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        Edit1->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 void Tfrm_Upd_Main::Button2Click()
@@ -239,8 +277,8 @@ MaintenanceFeedback Tfrm_Upd_Main::feedback()
 
 void Tfrm_Upd_Main::setControlsEnabled(bool enabled)
 {
-    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Button1),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Button4)})
+    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(BitBtn1),
+                       static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3),
+                       static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button4)})
         w->setEnabled(enabled);
 }

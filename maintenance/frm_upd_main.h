@@ -11,11 +11,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 
-// The maintenance tool's one window: the data folder's path, "Karbantartás",
-// "Verzióváltás" and "Bezárás", the instructions, a status line and a
-// progress bar. The work itself is done by RunTableRepair and
-// RunVersionUpgrade; the window only shows how it goes.
+// The maintenance tool's one window: the data folder's path with a browse
+// button, "Verzióváltás", "Karbantartás", "Ellenőrzés" and "Bezárás", the
+// instructions, a status line and a progress bar. The work itself is done by
+// RunTableRepair and RunVersionUpgrade; the window only shows how it goes.
 class Tfrm_Upd_Main : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     void Button3Click(); // Verzióváltás
     void Button2Click(); // Bezárás
     void Button4Click(); // Ellenőrzés
+    void BitBtn1Click(); // "...": picks the data folder
 
     bool isBusy() const { return busy_; }
 
@@ -46,6 +48,7 @@ private:
     QLabel* Image1;
     QLabel* Label1;
     QLineEdit* Edit1;
+    QToolButton* BitBtn1;
     QPushButton* Button1;
     QPushButton* Button3;
     QPushButton* Button2;

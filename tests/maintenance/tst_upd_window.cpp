@@ -1,3 +1,4 @@
+#include "../support/modaldriver.h"
 #include "fixtures.h"
 
 #include "maintenance/frm_upd_main.h"
@@ -8,13 +9,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class TestUpdWindow : public QObject
 {
@@ -25,11 +30,12 @@ private Q_SLOTS:
     void formCreateFillsThePath_data();
     void formCreateFillsThePath();
     void windowAsDesigned();
+    void browseButtonPicksTheFolder();
     void buttons_data();
     void buttons();
 
 private:
-    void writeIni(const QString& path, const QString& dataPath);
+    void writeIni(const QString& path, const QString& toolPath, const QString& cataloguePath = {});
 
     std::unique_ptr<QTemporaryDir> tmp_;
     QList<MessageBoxRequest> boxes_;
@@ -56,36 +62,65 @@ void TestUpdWindow::cleanup()
     tmp_.reset();
 }
 
-void TestUpdWindow::writeIni(const QString& path, const QString& dataPath)
+void TestUpdWindow::writeIni(const QString& path, const QString& toolPath,
+                             const QString& cataloguePath)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Adatbazis]\r\nUtvonal=" + dataPath.toUtf8() + "\r\n");
+    if (!toolPath.isEmpty())
+        f.write("[Adatbazis]\r\nUtvonal=" + toolPath.toUtf8() + "\r\n");
+    // What the catalogue itself writes.
+    if (!cataloguePath.isEmpty())
+        f.write("[Database]\r\nPath=" + cataloguePath.toUtf8() + "\r\n[Font]\r\nSize=9\r\n");
 }
 
 void TestUpdWindow::formCreateFillsThePath_data()
 {
-    QTest::addColumn<QString>("homeValue");    // empty: no settings file in the home folder
-    QTest::addColumn<QString>("portableName"); // empty: none beside the program
-    QTest::addColumn<QString>("expected");     // "<program>/Data" stands for the default
+    QTest::addColumn<QString>("toolValue");      // [Adatbazis] Utvonal of the home folder's file
+    QTest::addColumn<QString>("catalogueValue"); // [Database] Path of the same file
+    QTest::addColumn<QString>("portableName");   // empty: none beside the program
+    QTest::addColumn<QString>("expected");
+    // "<home>" is the catalogue's own folder, "<folder>" a folder that exists.
     QTest::newRow("no settings file") << ""
                                       << ""
-                                      << "<program>/Data";
-    QTest::newRow("the home folder's settings") << "/adat/otthon"
-                                                << ""
-                                                << "/adat/otthon";
+                                      << ""
+                                      << "<home>/Data";
+    QTest::newRow("the tool's own key") << "/adat/otthon"
+                                        << ""
+                                        << ""
+                                        << "/adat/otthon";
+    QTest::newRow("the catalogue's settings without the tool's key") << ""
+                                                                     << "<folder>"
+                                                                     << ""
+                                                                     << "<folder>";
+    QTest::newRow("the tool's key kept beside the catalogue's") << "/adat/regi"
+                                                                << "<folder>"
+                                                                << ""
+                                                                << "/adat/regi";
+    QTest::newRow("the catalogue's folder is gone") << ""
+                                                    << "/nincs/ilyen/mappa"
+                                                    << ""
+                                                    << "<home>/Data";
     QTest::newRow("a settings file beside the program, whatever its case") << "/adat/otthon"
+                                                                           << ""
                                                                            << "ZELMO.INI"
                                                                            << "/adat/hordozhato";
 }
 
 void TestUpdWindow::formCreateFillsThePath()
 {
-    QFETCH(QString, homeValue);
+    QFETCH(QString, toolValue);
+    QFETCH(QString, catalogueValue);
     QFETCH(QString, portableName);
     QFETCH(QString, expected);
-    if (!homeValue.isEmpty())
-        writeIni(IniFileName, homeValue);
+    const QString folder = tmp_->filePath(QStringLiteral("katalogus/Data"));
+    QVERIFY(QDir().mkpath(folder));
+    for (QString* text : {&catalogueValue, &expected}) {
+        text->replace(QStringLiteral("<home>"), AppDataDir);
+        text->replace(QStringLiteral("<folder>"), folder);
+    }
+    if (!toolValue.isEmpty() || !catalogueValue.isEmpty())
+        writeIni(IniFileName, toolValue, catalogueValue);
     if (!portableName.isEmpty())
         writeIni(QDir(ProgramDir).filePath(portableName), QStringLiteral("/adat/hordozhato"));
     const QMap<QString, QByteArray> homeBefore = fixture::checksums(AppDataDir);
@@ -93,7 +128,6 @@ void TestUpdWindow::formCreateFillsThePath()
     {
         Tfrm_Upd_Main window;
         window.FormCreate();
-        expected.replace(QStringLiteral("<program>"), ProgramDir);
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), expected);
         window.show();
         window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
@@ -134,7 +168,7 @@ void TestUpdWindow::windowAsDesigned()
     QStringList captions;
     for (auto* b : buttons)
         captions << b->text();
-    QCOMPARE(captions, QStringList({"Ellenőrzés", "Karbantartás", "Verzióváltás", "Bezárás"}));
+    QCOMPARE(captions, QStringList({"Verzióváltás", "Karbantartás", "Ellenőrzés", "Bezárás"}));
     QStringList tabOrder;
     QWidget* w = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     do {
@@ -142,9 +176,36 @@ void TestUpdWindow::windowAsDesigned()
             tabOrder << w->objectName();
         w = w->nextInFocusChain();
     } while (w && w != window.findChild<QLineEdit*>(QStringLiteral("Edit1")));
-    QCOMPARE(tabOrder, QStringList({"Edit1", "Button1", "Button2", "Button3", "Button4"}));
+    QCOMPARE(tabOrder,
+             QStringList({"Edit1", "BitBtn1", "Button3", "Button1", "Button4", "Button2"}));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label1"))->buddy(),
              window.findChild<QLineEdit*>("Edit1"));
+}
+
+void TestUpdWindow::browseButtonPicksTheFolder()
+{
+    const QString chosen = tmp_->filePath(QStringLiteral("valasztott"));
+    QVERIFY(QDir().mkpath(chosen));
+    Tfrm_Upd_Main window;
+    window.FormCreate();
+    window.show();
+    auto* edit = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    edit->setText(tmp_->path());
+    QString startedIn;
+    OnModal(QStringLiteral("Fd1"), [&](QWidget* w) {
+        startedIn = static_cast<QFileDialog*>(w)->directory().absolutePath();
+        w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+        static_cast<QDialog*>(w)->accept();
+    });
+    auto* browse = window.findChild<QToolButton*>(QStringLiteral("BitBtn1"));
+    QCOMPARE(browse->text(), QStringLiteral("..."));
+    browse->click();
+    QCOMPARE(startedIn, QDir(tmp_->path()).absolutePath());
+    QCOMPARE(edit->text(), chosen);
+    // Cancelled: the path stays.
+    OnModal(QStringLiteral("Fd1"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    browse->click();
+    QCOMPARE(edit->text(), chosen);
 }
 
 void TestUpdWindow::buttons_data()
@@ -166,6 +227,17 @@ void TestUpdWindow::buttons_data()
                                                    << "store" << true << "Hiba" << held;
     QTest::newRow("Verzióváltás of old tables while held") << "Button3"
                                                            << "old" << true << "Hiba" << held;
+    for (const auto& [name, button] :
+         {std::pair{"Karbantartás", "Button1"}, std::pair{"Verzióváltás", "Button3"},
+          std::pair{"Ellenőrzés", "Button4"}}) {
+        // What a catalogue killed during its first start could leave.
+        QTest::addRow("%s, a 0-byte store", name) << button << "empty" << false << "Hiba"
+                                                  << "nincs adatbázis";
+        QTest::addRow("%s, a foreign SQLite file", name)
+            << button << "foreign" << false << "Hiba"
+            << (QLatin1String(button) == QLatin1String("Button3") ? "hiányzik"
+                                                                  : "nem a Zelmo adatbázisa");
+    }
     QTest::newRow("Karbantartás") << "Button1"
                                   << "store" << false << "Üzenet"
                                   << "Indexek újraépítése kész.";
@@ -189,6 +261,21 @@ void TestUpdWindow::buttons()
     } else if (folder == QLatin1String("old")) {
         QDir().mkpath(path);
         fixture::writeOldFolder(path);
+    } else if (folder == QLatin1String("empty") || folder == QLatin1String("foreign")) {
+        QDir().mkpath(path);
+        QFile(QDir(path).filePath(QLatin1String(FolderLock::FileName))).open(QIODevice::WriteOnly);
+        QFile store(QDir(path).filePath(QLatin1String(Database::FileName)));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        if (folder == QLatin1String("foreign")) {
+            store.close();
+            sqlite3* raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(store.fileName()).constData(), &raw),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, "CREATE TABLE szamla (id INTEGER PRIMARY KEY)", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(raw);
+        }
     }
     std::unique_ptr<Database> zelmo;
     FolderLock held;
