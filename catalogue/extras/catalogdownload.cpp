@@ -1,11 +1,15 @@
 #include "catalogue/extras/catalogdownload.h"
 
 #include "catalogue/extras/programcatalogue.h"
+#include "common/errors.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+
+#include <cerrno>
 
 CatalogueDownload::CatalogueDownload(const QUrl& url, const QString& targetFile, QObject* parent)
     : QObject(parent), url_(url), target_(targetFile), maxBytes_(programs::MaxArchiveBytes),
@@ -15,6 +19,12 @@ CatalogueDownload::CatalogueDownload(const QUrl& url, const QString& targetFile,
     connect(&stall_, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("A kiszolgáló %1 másodperce nem küld adatot.").arg(stallMs_ / 1000));
     });
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("A letöltés %1 másodperc alatt sem ért véget.")
+                 .arg(qMax(1, deadlineMs_ / 1000)));
+    });
+    connect(&rate_, &QTimer::timeout, this, &CatalogueDownload::checkRate);
 }
 
 CatalogueDownload::~CatalogueDownload()
@@ -31,11 +41,20 @@ void CatalogueDownload::setLimits(qint64 maxBytes, int stallMs)
     stallMs_ = stallMs;
 }
 
+void CatalogueDownload::setDeadline(int deadlineMs, qint64 minimumRate, int rateWindowMs)
+{
+    deadlineMs_ = deadlineMs;
+    minimumRate_ = minimumRate;
+    rateWindowMs_ = rateWindowMs;
+}
+
 bool CatalogueDownload::start()
 {
     file_ = std::make_unique<QSaveFile>(target_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        error_ = file_->errorString();
+    // Unbuffered, so that a full disk shows at the write that meets it.
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error_ = WriteFailureText(errno, file_->errorString());
+        failure_ = Failure::Disk;
         file_.reset();
         return false;
     }
@@ -56,7 +75,36 @@ bool CatalogueDownload::start()
     });
     connect(reply_, &QNetworkReply::finished, this, &CatalogueDownload::done);
     stall_.start(stallMs_);
+    deadline_.start(deadlineMs_);
+    receivedAtWindow_ = 0;
+    rate_.start(rateWindowMs_);
     return true;
+}
+
+void CatalogueDownload::stop()
+{
+    fail(QStringLiteral("A letöltés leállítva."), Failure::Stopped);
+}
+
+// The stall timer alone restarts on every byte, however few: the rate is
+// judged over a window.
+void CatalogueDownload::checkRate()
+{
+    const qint64 brought = received_ - receivedAtWindow_;
+    receivedAtWindow_ = received_;
+    if (brought * 1000 < minimumRate_ * rateWindowMs_)
+        fail(QStringLiteral("A kiszolgáló túl lassan küldi az adatot (%1 bájt %2 másodperc alatt).")
+                 .arg(brought)
+                 .arg(qMax(1, rateWindowMs_ / 1000)));
+}
+
+void CatalogueDownload::failWriting()
+{
+    // Qt tells a full disk apart from other write errors.
+    const QString why = file_->error() == QFileDevice::ResourceError
+                            ? QStringLiteral("Betelt a lemez.")
+                            : WriteFailureText(errno, file_->errorString());
+    fail(QStringLiteral("%1\n%2").arg(why, QDir::toNativeSeparators(target_)), Failure::Disk);
 }
 
 void CatalogueDownload::readBody()
@@ -69,17 +117,21 @@ void CatalogueDownload::readBody()
         fail(QStringLiteral("Az archívum túl nagy (több mint %1 bájt).").arg(maxBytes_));
         return;
     }
-    if (file_->write(chunk) != chunk.size())
-        fail(file_->errorString());
+    errno = 0;
+    if (!programs::WriteWhole(*file_, chunk.constData(), chunk.size()))
+        failWriting();
 }
 
-void CatalogueDownload::fail(const QString& why)
+void CatalogueDownload::fail(const QString& why, Failure kind)
 {
     if (finished_)
         return;
     finished_ = true;
     stall_.stop();
+    deadline_.stop();
+    rate_.stop();
     error_ = why;
+    failure_ = kind;
     if (file_)
         file_->cancelWriting();
     file_.reset();
@@ -113,14 +165,17 @@ void CatalogueDownload::done()
         fail(QStringLiteral("Megszakadt átvitel: %1 / %2 bájt.").arg(received_).arg(announced));
         return;
     }
+    errno = 0;
     if (!file_->commit()) {
-        fail(file_->errorString());
+        failWriting();
         return;
     }
     file_.reset();
     finished_ = true;
     succeeded_ = true;
     stall_.stop();
+    deadline_.stop();
+    rate_.stop();
     reply_->deleteLater();
     Q_EMIT finished(true);
 }

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QToolBar>
@@ -160,6 +161,14 @@ void Tfrm_Programok::createLayout()
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(QStringLiteral("Letöltés"));
     ProgressBar1->hide();
+    btnStop = new QPushButton(QStringLiteral("Leállítás"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setToolTip(QStringLiteral("A lista letöltésének leállítása"));
+    btnStop->hide();
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->addWidget(ProgressBar1, 1);
+    progressRow->addWidget(btnStop);
 
     auto* details = new QWidget(this);
     auto* left = new QVBoxLayout;
@@ -211,7 +220,7 @@ void Tfrm_Programok::createLayout()
     column->addWidget(ToolBar1);
     column->addWidget(searchPanel);
     column->addWidget(DBGrid1, 1);
-    column->addWidget(ProgressBar1);
+    column->addLayout(progressRow);
     column->addWidget(details);
     column->addWidget(StatusBar1);
     setTabOrder(Edit1, DBGrid1);
@@ -222,6 +231,10 @@ void Tfrm_Programok::createLayout()
     connect(DBGrid1, &QAbstractItemView::doubleClicked, aMegnezem, &QAction::trigger);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->exec(DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(btnStop, &QPushButton::clicked, this, [this] {
+        if (download_)
+            download_->stop();
+    });
     connect(lblLink, &QLabel::linkActivated, aMegnezem, &QAction::trigger);
     connect(lblLetoltLink, &QLabel::linkActivated, aLetolt, &QAction::trigger);
     for (auto signal : {&DataSet::afterScroll, &DataSet::reset, &DataSet::afterOpen})
@@ -366,18 +379,22 @@ void Tfrm_Programok::aFrissitExecute()
     if (busy_)
         return;
     busy_ = true;
+    closeRequested_ = false;
     const struct Done
     {
         Tfrm_Programok* w;
         ~Done()
         {
             w->busy_ = false;
-            for (QAction* a : {w->aFrissit, w->aBezar})
-                a->setEnabled(true);
+            w->download_ = nullptr;
+            w->btnStop->hide();
+            w->aFrissit->setEnabled(true);
+            // Closed while the list came: the window goes now that it has stopped.
+            if (w->closeRequested_)
+                w->reject();
         }
     } done{this};
     aFrissit->setEnabled(false);
-    aBezar->setEnabled(false);
 
     const QString tempDir = AppDataDir + QStringLiteral("/Temp");
     QDir().mkpath(tempDir);
@@ -387,10 +404,16 @@ void Tfrm_Programok::aFrissitExecute()
     ProgressBar1->show();
 
     CatalogueDownload download(QUrl(programs::ArchiveUrl(programs::HomePage())), zipPath);
+    download.setDeadline(DownloadDeadlineMs, DownloadMinimumRate, DownloadRateWindowMs);
     if (!download.start()) {
-        ShowError(QStringLiteral("File létrehozási hiba"), this);
+        ProgressBar1->hide();
+        ShowError(QStringLiteral("File létrehozási hiba") + QLatin1Char('\n') +
+                      download.errorText(),
+                  this);
         return;
     }
+    download_ = &download;
+    btnStop->show();
     connect(&download, &CatalogueDownload::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0 && ProgressBar1->maximum() != int(total))
             ProgressBar1->setMaximum(int(total));
@@ -401,12 +424,26 @@ void Tfrm_Programok::aFrissitExecute()
     connect(&download, &CatalogueDownload::finished, &loop, &QEventLoop::quit);
     if (!download.isFinished())
         loop.exec();
+    download_ = nullptr;
+    btnStop->hide();
     ProgressBar1->setValue(0);
     if (!download.succeeded()) {
         // The old list stays as it was.
-        ShowError(QStringLiteral("Hiba letöltés közben: Kiszolgáló nem elérhető, vagy\n"
-                                 "speciális proxibeállítások szükségesek"),
-                  this);
+        ProgressBar1->hide();
+        switch (download.failure()) {
+        case CatalogueDownload::Failure::Stopped:
+            StatusBar1->showMessage(QStringLiteral("A lista frissítése leállítva."));
+            break;
+        case CatalogueDownload::Failure::Disk:
+            ShowError(QStringLiteral("Hiba letöltés közben: ") + download.errorText(), this);
+            break;
+        default:
+            ShowError(QStringLiteral("Hiba letöltés közben: Kiszolgáló nem elérhető, vagy\n"
+                                     "speciális proxibeállítások szükségesek\n") +
+                          download.errorText(),
+                      this);
+            break;
+        }
         return;
     }
     const QString unpacked = tempDir + QStringLiteral("/programok");
@@ -414,10 +451,15 @@ void Tfrm_Programok::aFrissitExecute()
     try {
         programs::ExtractCatalogueArchive(zipPath, unpacked);
         programs::ImportProgramTable(db_, unpacked);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         QDir(unpacked).removeRecursively();
+        QFile::remove(zipPath);
         ProgressBar1->hide();
-        ShowError(QStringLiteral("Hiba az archívum kibontása közben"), this);
+        const QString heading = QStringLiteral("Hiba az archívum kibontása közben");
+        QString why = ExceptionMessage(e);
+        if (why.startsWith(heading))
+            why = why.mid(heading.size()).trimmed();
+        ShowError(heading + QLatin1Char('\n') + why, this);
         return;
     }
     QDir(unpacked).removeRecursively();
@@ -428,9 +470,15 @@ void Tfrm_Programok::aFrissitExecute()
 
 void Tfrm_Programok::reject()
 {
-    // Not while a refresh is under way: it ends first, and tells how it went.
-    if (!busy_)
-        QDialog::reject();
+    // While the list comes, closing stops the transfer first; the window
+    // goes as soon as the refresh has ended.
+    if (busy_) {
+        closeRequested_ = true;
+        if (download_)
+            download_->stop();
+        return;
+    }
+    QDialog::reject();
 }
 
 void ShowProgramCatalogue(Database& db, QWidget* parent)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "catalogue/extras/catalogdownload.h"
+
 #include <QDialog>
 
-class CatalogueDownload;
 class Database;
 class DataSetModel;
 class QAction;
@@ -11,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QToolBar;
 class Table;
@@ -31,12 +33,17 @@ public:
     bool showsPlaceholder() const { return placeholder_; }
     // The progress bar's maximum before the server tells the archive's size.
     static constexpr int ExpectedArchiveBytes = 227009;
+    // The refresh's time limits (catalogdownload.h); a test shortens them.
+    int DownloadDeadlineMs = CatalogueDownload::DefaultDeadlineMs;
+    qint64 DownloadMinimumRate = CatalogueDownload::DefaultMinimumRate;
+    int DownloadRateWindowMs = CatalogueDownload::DefaultRateWindowMs;
 
     Table* TblProgramok = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     TThemeDBGrid* DBGrid1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* btnStop = nullptr; // "Leállítás", shown while the list is downloaded
     QLabel* lblLink = nullptr;
     QLabel* lblLetoltLink = nullptr;
     QLabel* Image1 = nullptr;
@@ -71,6 +78,8 @@ private:
     int sortColumn_ = 0;
     bool placeholder_ = true;
     bool busy_ = false;
+    bool closeRequested_ = false;
+    CatalogueDownload* download_ = nullptr;
 };
 
 // Shows the maker's program list over `parent`, modally.

@@ -16,6 +16,8 @@
 
 #include <zip.h>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace programs {
@@ -75,6 +77,20 @@ bool isSymbolicLink(zip_t* z, zip_uint64_t index)
 
 } // namespace
 
+bool WriteWhole(QIODevice& out, const char* data, qint64 size)
+{
+    // A write that meets a full disk first writes what fits and says nothing;
+    // the next one reports the error.
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 QStringList ExtractCatalogueArchive(const QString& zipPath, const QString& folder)
 {
     int error = 0;
@@ -113,18 +129,24 @@ QStringList ExtractCatalogueArchive(const QString& zipPath, const QString& folde
         const QString target =
             QDir(folder).filePath(QString::fromUtf8(zip_get_name(z.get(), index, 0)));
         QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly);
+        errno = 0;
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         char buffer[65536];
         zip_uint64_t total = 0;
         for (zip_int64_t n; ok && (n = zip_fread(f, buffer, sizeof buffer)) > 0;) {
             total += zip_uint64_t(n);
-            ok = total <= st.size && out.write(buffer, n) == n;
+            ok = total <= st.size && WriteWhole(out, buffer, n);
         }
         const bool complete = ok && total == st.size;
         zip_fclose(f);
-        if (!complete || !out.commit())
-            refuse(out.errorString().isEmpty() ? QStringLiteral("Sérült bejegyzés az archívumban.")
-                                               : out.errorString());
+        if (!complete || !out.commit()) {
+            // A file that cannot be written is the disk's fault, not the archive's.
+            if (out.error() == QFileDevice::ResourceError)
+                refuse(QStringLiteral("Betelt a lemez."));
+            if (out.error() != QFileDevice::NoError)
+                refuse(WriteFailureText(errno, out.errorString()));
+            refuse(QStringLiteral("Sérült bejegyzés az archívumban."));
+        }
         written << target;
     }
     return written;

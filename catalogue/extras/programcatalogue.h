@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Database;
+class QIODevice;
 
 // The maker's catalogue of programs: where it is fetched from, how its archive
 // is opened and how its table replaces the store's `programok` rows.
@@ -20,6 +21,10 @@ inline constexpr qint64 MaxArchiveBytes = 5 * 1024 * 1024;
 // The files an archive may bring: the program table and its memo and index
 // files. Nothing else of the data folder can be replaced by a download.
 bool IsCatalogueFile(const QString& entryName);
+
+// Writes all `size` bytes, however many calls it takes; false when a write
+// fails (the device then tells why).
+bool WriteWhole(QIODevice& out, const char* data, qint64 size);
 
 // Extracts the catalogue's files from the ZIP archive into `folder` and returns
 // their paths. An entry whose name leaves the folder (.., an absolute path, a

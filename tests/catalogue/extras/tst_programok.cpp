@@ -15,12 +15,17 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <zip.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,10 +39,12 @@ public:
         Cut,      // announces the body, sends half of it, closes
         Redirect, // 302 to another host
         NotFound, // 404
+        Trickle,  // announces the body, then sends one byte every trickleMs
     };
     Mode mode = Mode::Serve;
     QByteArray body;
     QStringList paths;
+    int trickleMs = 100;
 
     TestServer()
     {
@@ -83,6 +90,19 @@ private:
             head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
             sent.clear();
             break;
+        case Mode::Trickle: {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\n\r\n");
+            auto* timer = new QTimer(s);
+            auto* next = new qsizetype(0);
+            connect(timer, &QTimer::timeout, s, [s, next, this] {
+                if (*next < body.size())
+                    s->write(body.mid((*next)++, 1));
+            });
+            connect(s, &QObject::destroyed, [next] { delete next; });
+            timer->start(trickleMs);
+            return;
+        }
         }
         s->write(head + "Connection: close\r\n\r\n" + sent);
         s->flush();
@@ -163,6 +183,12 @@ private Q_SLOTS:
     void refresh();
     void descriptionIsCutAfter67();
     void windowShowsPicturesAndSorts();
+    void tricklingServerIsCutOff_data();
+    void tricklingServerIsCutOff();
+    void refreshCanBeStopped_data();
+    void refreshCanBeStopped();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
 
 private:
     QStringList rows();
@@ -346,6 +372,135 @@ void TestProgramok::windowShowsPicturesAndSorts()
     QCOMPARE(window.TblProgramok->value(QStringLiteral("ingyenes")).toString(),
              QStringLiteral("N"));
     SetDocumentOpener({});
+}
+
+void TestProgramok::tricklingServerIsCutOff_data()
+{
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<int>("minimumRate");
+    QTest::addColumn<QString>("says");
+    // The stall timer restarts on every byte; only these two end such a transfer.
+    QTest::newRow("the whole transfer's deadline") << 1500 << 0 << "másodperc alatt sem ért véget";
+    QTest::newRow("the minimum rate") << 600000 << 1024 << "túl lassan";
+}
+
+void TestProgramok::tricklingServerIsCutOff()
+{
+    QFETCH(int, deadlineMs);
+    QFETCH(int, minimumRate);
+    QFETCH(QString, says);
+    TestServer server;
+    server.mode = TestServer::Mode::Trickle;
+    server.body = zipOf(programTableFiles());
+    server.trickleMs = 50;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QDir().mkpath(QFileInfo(IniFileName).path());
+    IniFile(IniFileName)
+        .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
+
+    Tfrm_Programok window(*db_);
+    window.DownloadDeadlineMs = deadlineMs;
+    window.DownloadMinimumRate = minimumRate;
+    window.DownloadRateWindowMs = 500;
+    window.FormCreate();
+    window.show();
+    window.aFrissit->trigger();
+
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_.first().second.startsWith(QStringLiteral("Hiba letöltés közben")) &&
+                 boxes_.first().second.contains(says),
+             qPrintable(boxes_.first().second));
+    QCOMPARE(rows(), QStringList{QStringLiteral("Régi")});
+    QVERIFY(window.aFrissit->isEnabled());
+    QVERIFY(!QFileInfo::exists(AppDataDir + QStringLiteral("/Temp/programok.zip")));
+}
+
+void TestProgramok::refreshCanBeStopped_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("the Stop button") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+// A slow server no longer holds the window: the user stops the transfer, or
+// closes the window, which stops it.
+void TestProgramok::refreshCanBeStopped()
+{
+    QFETCH(bool, byClosing);
+    TestServer server;
+    server.mode = TestServer::Mode::Trickle;
+    server.body = zipOf(programTableFiles());
+    server.trickleMs = 20;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QDir().mkpath(QFileInfo(IniFileName).path());
+    IniFile(IniFileName)
+        .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
+
+    Tfrm_Programok window(*db_);
+    window.FormCreate();
+    window.show();
+    bool stopShown = false;
+    QTimer::singleShot(300, &window, [&] {
+        stopShown = window.btnStop->isVisible();
+        if (byClosing)
+            window.close();
+        else
+            window.btnStop->click();
+    });
+    window.aFrissit->trigger();
+
+    QVERIFY(stopShown);
+    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).second));
+    QVERIFY(!window.btnStop->isVisible());
+    QCOMPARE(window.isVisible(), !byClosing);
+    QCOMPARE(rows(), QStringList{QStringLiteral("Régi")});
+    QVERIFY(!QFileInfo::exists(AppDataDir + QStringLiteral("/Temp/programok.zip")));
+}
+
+void TestProgramok::fullDiskIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("heading");
+    // More than the disk holds.
+    QTest::newRow("the download") << QByteArray(256 * 1024, 'z') << "Hiba letöltés közben";
+    // An archive that fits, with a table that does not.
+    QList<QPair<QString, QByteArray>> big = programTableFiles();
+    big.first().second.append(QByteArray(1024 * 1024, '\0'));
+    QTest::newRow("the extraction") << zipOf(big) << "Hiba az archívum kibontása közben";
+}
+
+// The temporary folder on a small memory disk (that needs root).
+void TestProgramok::fullDiskIsNamed()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, heading);
+    const QString temp = AppDataDir + QStringLiteral("/Temp");
+    QDir().mkpath(temp);
+    if (::geteuid() != 0 ||
+        ::mount("tmpfs", QFile::encodeName(temp).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("no memory disk can be mounted here");
+    const auto unmount =
+        qScopeGuard([&temp] { ::umount2(QFile::encodeName(temp).constData(), MNT_DETACH); });
+    TestServer server;
+    server.body = body;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QDir().mkpath(QFileInfo(IniFileName).path());
+    IniFile(IniFileName)
+        .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
+
+    Tfrm_Programok window(*db_);
+    window.FormCreate();
+    window.show();
+    window.aFrissit->trigger();
+
+    QCOMPARE(boxes_.size(), 1);
+    const QString text = boxes_.first().second;
+    QVERIFY2(text.startsWith(heading) && text.contains(QStringLiteral("Betelt a lemez")),
+             qPrintable(text));
+    QCOMPARE(rows(), QStringList{QStringLiteral("Régi")});
+    // Nothing of ours is left taking the room.
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_MAIN(TestProgramok)
