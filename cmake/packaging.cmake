@@ -28,6 +28,30 @@ foreach(icon zelmo zelmo-upd)
   install(FILES ${ZELMO_DESKTOP_DIR}/icons/${icon}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endforeach()
 
+# What Debian asks of every package: the copyright file (machine-readable), the
+# changelog and the manual pages, compressed the way it wants them (gzip -9n:
+# no name, no time stamp, so the same sources give the same bytes).
+set(ZELMO_DOC_BUILD_DIR ${PROJECT_BINARY_DIR}/debian-doc)
+set(ZELMO_GZIPPED)
+foreach(source changelog man/Zelmo.1 man/Zelmo_Upd.1)
+  get_filename_component(name ${source} NAME)
+  set(gz ${ZELMO_DOC_BUILD_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELMO_DOC_BUILD_DIR}
+    COMMAND gzip -9n -c ${ZELMO_DESKTOP_DIR}/${source} > ${gz}
+    DEPENDS ${ZELMO_DESKTOP_DIR}/${source}
+    VERBATIM)
+  list(APPEND ZELMO_GZIPPED ${gz})
+endforeach()
+add_custom_target(zelmo_debian_doc ALL DEPENDS ${ZELMO_GZIPPED})
+install(FILES ${ZELMO_DESKTOP_DIR}/copyright ${ZELMO_DOC_BUILD_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelmo)
+install(FILES ${ZELMO_DOC_BUILD_DIR}/Zelmo.1.gz ${ZELMO_DOC_BUILD_DIR}/Zelmo_Upd.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Tags lintian is told about, each with its reason (the file says why).
+install(FILES ${ZELMO_DESKTOP_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME zelmo)
+
 set(CPACK_PACKAGE_NAME zelmo)
 set(CPACK_PACKAGE_VENDOR "Zelmo")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

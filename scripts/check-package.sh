@@ -72,6 +72,21 @@ deb=$(ls build-release/zelmo_*.deb)
 say "package $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
 
+# What a distribution would say of the package: no error and no warning; the
+# tags the package overrides are listed with their reasons in
+# desktop/lintian-overrides.
+if ! command -v lintian >/dev/null; then
+  say "lintian is not installed; installing it."
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lintian >/dev/null ||
+    { say "lintian is not available; stopping."; exit 2; }
+fi
+say "lintian $deb"
+if lintian --fail-on error,warning --display-info --show-overrides "$deb"; then
+  say "lintian: no error, no warning"
+else
+  say "lintian: FAILED"; exit 1
+fi
+
 root=$(mktemp -d /var/tmp/zelmo-check.XXXXXX)
 xvfb_pid=""
 cleanup() {

@@ -94,8 +94,10 @@ private slots:
         const QStringList shared = QDir(installed(QStringLiteral("share")))
                                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         for (const QString& name : shared)
-            QVERIFY2(QStringList({QStringLiteral("applications"), QStringLiteral("icons"),
-                                  QStringLiteral("metainfo"), QStringLiteral("zelmo")})
+            QVERIFY2(QStringList({QStringLiteral("applications"), QStringLiteral("doc"),
+                                  QStringLiteral("icons"), QStringLiteral("lintian"),
+                                  QStringLiteral("man"), QStringLiteral("metainfo"),
+                                  QStringLiteral("zelmo")})
                          .contains(name),
                      qPrintable(name));
     }
@@ -216,8 +218,63 @@ private slots:
             installed(QStringLiteral("share/metainfo/hu.zelmo.Zelmo.metainfo.xml"));
         QVERIFY(QFileInfo::exists(file));
         const auto [code, output] =
-            runTool(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), file});
+            runTool(tool, {QStringLiteral("validate"), QStringLiteral("--pedantic"),
+                           QStringLiteral("--no-net"), file});
         QVERIFY2(code == 0, qPrintable(output));
+    }
+
+    // What Debian asks of every package: the copyright file in the
+    // machine-readable format, the changelog and a manual page for each program,
+    // compressed without a name or a time stamp (gzip -9n).
+    void debianDocuments()
+    {
+        QFile copyright(installed(QStringLiteral("share/doc/zelmo/copyright")));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(copyright.readAll());
+        QVERIFY(text.startsWith(QStringLiteral(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+        QVERIFY(text.contains(QStringLiteral("\nFiles: *\n")));
+        QVERIFY(text.contains(QStringLiteral("\nLicense: ")));
+
+        const QStringList compressed{QStringLiteral("share/doc/zelmo/changelog.gz"),
+                                     QStringLiteral("share/man/man1/Zelmo.1.gz"),
+                                     QStringLiteral("share/man/man1/Zelmo_Upd.1.gz")};
+        for (const QString& name : compressed) {
+            QFile f(installed(name));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray head = f.read(10);
+            QVERIFY2(head.size() == 10 && head.startsWith("\x1f\x8b\x08"), qPrintable(name));
+            QCOMPARE(head.at(3) & 0x08, 0);                // no file name
+            QCOMPARE(head.mid(4, 4), QByteArray(4, '\0')); // no time stamp
+            QCOMPARE(quint8(head.at(8)), quint8(2));       // best compression
+        }
+
+        const QString parse = QStandardPaths::findExecutable(QStringLiteral("dpkg-parsechangelog"));
+        if (!parse.isEmpty()) {
+            const auto [code, output] =
+                runTool(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("zcat '%1' | '%2' -l - -S Version")
+                                                   .arg(installed(compressed.first()), parse)});
+            QVERIFY2(code == 0, qPrintable(output));
+            QCOMPARE(output.trimmed(), QStringLiteral(ZELMO_PROJECT_VERSION));
+        }
+        const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+        if (man.isEmpty())
+            QSKIP("man is not installed (Debian package man-db)");
+        for (const QString& page : compressed.mid(1)) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+            process.setProcessEnvironment(environment);
+            process.start(man, {QStringLiteral("--warnings"), QStringLiteral("-E"),
+                                QStringLiteral("UTF-8"), QStringLiteral("-l"), installed(page)});
+            QVERIFY(process.waitForFinished(60000));
+            const QString warnings = QString::fromUtf8(process.readAllStandardError());
+            const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+            QVERIFY2(process.exitCode() == 0 && warnings.isEmpty(), qPrintable(warnings));
+            QVERIFY2(shown.contains(QStringLiteral("NÉV")), qPrintable(shown.left(200)));
+        }
     }
 
     // The metainfo names what the package installs, and its newest release is
