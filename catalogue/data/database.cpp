@@ -5,13 +5,12 @@
 #include "catalogue/data/sqlite.h"
 #include "common/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include <QCoreApplication>
-
 #include <cerrno>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
