@@ -2,48 +2,28 @@
 
 #include "catalogue/data/dataset.h"
 #include "common/errors.h"
+#include "common/ziperrors.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTime>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include <dlfcn.h>
-
-// libxlsxwriter packs the workbook through minizip at zlib's default level,
-// which spends more time squeezing the sheet's repetitive XML than writing
-// it (a 100,000-row sheet is some 80 MB of XML). The fastest level makes a
-// file a little larger in a fraction of the time. minizip gives no option for
-// it, so the program stands in for the one call that opens a member of the
-// archive and passes the level on. A program where the stand-in is not the
-// one bound simply packs at the default level.
-extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
-                                       const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
-                                       const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
-                                       const char* comment, int method, int level, int raw,
-                                       int windowBits, int memLevel, int strategy,
-                                       const char* password, unsigned long crcForCrypting,
-                                       unsigned long versionMadeBy, unsigned long flagBase,
-                                       int zip64)
-{
-    using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*,
-                         unsigned, const char*, int, int, int, int, int, int, const char*,
-                         unsigned long, unsigned long, unsigned long, int);
-    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
-    if (!real)
-        return -104;       // ZIP_INTERNALERROR: the writer reports it, nothing is half-written
-    const int fastest = 1; // Z_BEST_SPEED; 0 (stored) stays stored
-    return real(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
-                sizeExtrafieldGlobal, comment, method, level == 0 ? 0 : fastest, raw, windowBits,
-                memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
-}
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +41,97 @@ QString cleanSheetName(const QString& name)
     for (QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
         s.replace(c, u'_');
     return s.left(31);
+}
+
+// The workbook is written under ".zelmo-XXXXXX.xlsx" beside its target, and
+// the export holds a lock on that file while it runs; one that nobody holds
+// is what a killed export left, and goes at the next export into the folder.
+// So does libzip's scratch copy of it ("<name>.XXXXXX") once its file is gone
+// or free.
+void removeStaleTemporaries(const QString& folder)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^\\.zelmo-[A-Za-z0-9]{6}\\.xlsx(\\.[A-Za-z0-9]{6})?$"));
+    QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral(".zelmo-*.xlsx*")},
+                                                  QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const auto isFree = [](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    };
+    for (const QFileInfo& file : files) {
+        const QRegularExpressionMatch m = ours.match(file.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString owner = m.captured(1).isEmpty()
+                                  ? file.absoluteFilePath()
+                                  : file.absoluteFilePath().chopped(m.captured(1).size());
+        if (isFree(owner))
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+// Why libxlsxwriter could not write the workbook; `error` is errno right after.
+QString workbookFailureText(lxw_error e, int error)
+{
+    if (e == LXW_ERROR_MEMORY_MALLOC_FAILED)
+        return QStringLiteral("Elfogyott a memória.");
+    const QString known = WriteFailureText(error, QString());
+    if (!known.isEmpty())
+        return known;
+    return QStringLiteral("A munkafüzet írása nem sikerült (%1).")
+        .arg(QString::fromUtf8(lxw_strerror(e)));
+}
+
+// libxlsxwriter names "Microsoft Excel" as the application in
+// docProps/app.xml and has no setting for it; that one part is replaced
+// through libzip, which copies the others as they are.
+void nameTheApplication(const QString& file)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), 0, &code);
+    if (!archive)
+        throw ZelmoError(ZipFailureText(code));
+    const auto fail = [archive] {
+        const QString why = ZipFailureText(zip_get_error(archive));
+        zip_discard(archive);
+        throw ZelmoError(why);
+    };
+    const char* part = "docProps/app.xml";
+    const zip_int64_t index = zip_name_locate(archive, part, 0);
+    zip_stat_t st;
+    if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE)) {
+        zip_discard(archive);
+        return;
+    }
+    QByteArray xml(qsizetype(st.size), Qt::Uninitialized);
+    zip_file_t* in = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!in)
+        fail();
+    const zip_int64_t read = zip_fread(in, xml.data(), st.size);
+    zip_fclose(in);
+    if (read != zip_int64_t(st.size))
+        fail();
+    const QByteArray before = xml;
+    xml.replace("<Application>Microsoft Excel</Application>", "<Application>Zelmo</Application>");
+    if (xml == before) {
+        zip_discard(archive);
+        return;
+    }
+    zip_source_t* source = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!source)
+        fail();
+    if (zip_file_replace(archive, zip_uint64_t(index), source, 0) != 0) {
+        zip_source_free(source);
+        fail();
+    }
+    if (zip_close(archive) != 0)
+        fail();
 }
 
 class Workbook
@@ -103,24 +174,39 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
             fields.append(i);
 
     const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    removeStaleTemporaries(target.absolutePath());
     QString temp;
+    // Held while the export runs: see removeStaleTemporaries.
+    int hold = -1;
     {
         // A name of our own beside the target, so the final rename stays on one file system.
         QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.zelmo-XXXXXX.xlsx"));
+        errno = 0;
         if (!reserve.open())
             throw ZelmoError(
-                QStringLiteral("A(z) %1 nem írható: %2").arg(path, reserve.errorString()));
+                QStringLiteral("A(z) %1 nem írható: %2")
+                    .arg(shown, WriteFailureText(errno, QStringLiteral("az ideiglenes fájl nem "
+                                                                       "hozható létre (%1).")
+                                                            .arg(reserve.errorString()))));
         temp = reserve.fileName();
+        hold = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+        if (hold >= 0)
+            ::flock(hold, LOCK_EX);
+        reserve.setAutoRemove(false);
     }
     struct Cleanup
     {
         QString file;
+        int hold;
         ~Cleanup()
         {
             if (!file.isEmpty())
                 QFile::remove(file);
+            if (hold >= 0)
+                ::close(hold);
         }
-    } cleanup{temp};
+    } cleanup{temp, hold};
 
     int rows = 0;
     {
@@ -135,6 +221,9 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
         format_set_num_format(timeFormat, "hh:mm");
         lxw_format* dateTimeFormat = workbook_add_format(book.get());
         format_set_num_format(dateTimeFormat, "yyyy.mm.dd hh:mm");
+        // A remark of several lines shows them all.
+        lxw_format* linesFormat = workbook_add_format(book.get());
+        format_set_text_wrap(linesFormat);
 
         QList<int> widths(fields.size(), 0);
         const auto grow = [&](int column, qsizetype chars) {
@@ -221,7 +310,14 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                 // A cell holds at most 32,767 characters, and this library counts
                 // them in UTF-8 bytes; a longer text would leave the cell empty, so
                 // it is cut at a letter's boundary instead.
-                const QString text = f.isText() ? v.toString() : f.displayText(v);
+                QString text = f.isText() ? v.toString() : f.displayText(v);
+                // A cell's line break is LF alone: the library writes a CR as
+                // "_x000D_", which every reader then shows.
+                const bool lines = text.contains(u'\r') || text.contains(u'\n');
+                if (lines) {
+                    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                    text.replace(u'\r', u'\n');
+                }
                 QByteArray utf8 = text.toUtf8();
                 if (utf8.size() > MaxCellBytes) {
                     qsizetype end = MaxCellBytes;
@@ -229,8 +325,14 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                         --end;
                     utf8.truncate(end);
                 }
-                worksheet_write_string(sheet, r, col, utf8.constData(), nullptr);
-                grow(c, text.size());
+                worksheet_write_string(sheet, r, col, utf8.constData(),
+                                       lines ? linesFormat : nullptr);
+                if (lines) {
+                    for (const QStringView line : QStringView(text).split(u'\n'))
+                        grow(c, line.size());
+                } else {
+                    grow(c, text.size());
+                }
             }
             ++rows;
         }
@@ -240,13 +342,23 @@ int WriteXlsxFile(DataSet& dataSet, const QString& path, const XlsxOptions& opti
                                  nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
 
+        errno = 0;
         const lxw_error e = book.close();
+        const int error = errno;
         if (e != LXW_NO_ERROR)
-            throw ZelmoError(QStringLiteral("A(z) %1 nem írható: %2")
-                                 .arg(path, QString::fromUtf8(lxw_strerror(e))));
+            throw ZelmoError(
+                QStringLiteral("A(z) %1 nem írható: %2").arg(shown, workbookFailureText(e, error)));
     }
+    try {
+        nameTheApplication(temp);
+    } catch (const ZelmoError& e) {
+        throw ZelmoError(QStringLiteral("A(z) %1 nem írható: %2").arg(shown, e.message()));
+    }
+    errno = 0;
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        throw ZelmoError(QStringLiteral("A(z) %1 nem írható.").arg(path));
+        throw ZelmoError(
+            QStringLiteral("A(z) %1 nem írható: %2")
+                .arg(shown, WriteFailureText(errno, QString::fromLocal8Bit(std::strerror(errno)))));
     cleanup.file.clear();
     return rows;
 }
