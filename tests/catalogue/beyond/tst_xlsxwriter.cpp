@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestXlsxWriter : public QObject
@@ -243,8 +244,14 @@ void TestXlsxWriter::staleTemporariesAreRemoved()
     make(QStringLiteral(".zelmo-jegyzet.xlsx"));
     make(QStringLiteral("zelmo-Ab12Cd.xlsx"));
 
+    const mode_t mask = ::umask(027);
     QCOMPARE(WriteXlsxFile(t, dir.filePath(QStringLiteral("Kazetták.xlsx"))), 1);
+    ::umask(mask);
     ::close(held);
+    // A new file's permissions, not those of a private temporary one.
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Kazetták.xlsx"))).permissions() &
+                 ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QCOMPARE(left, (QStringList{".zelmo-Fut123.xlsx", ".zelmo-Fut123.xlsx.Zz99Yy",
