@@ -58,3 +58,8 @@ void RegisterPlatformFonts();
 // SIGTERM and SIGINT call `quit` on the user-interface thread, so that the
 // program closes the normal way (tables closed, settings written).
 void InstallQuitSignalHandlers(std::function<void()> quit);
+
+// A file that outgrows the process's size limit (ulimit -f) would end the
+// program with SIGXFSZ in the middle of a write; ignored, the write fails with
+// EFBIG instead, and the writer reports it like a full disk. Called first in main.
+void IgnoreFileSizeSignal();

@@ -142,10 +142,14 @@ void checkAndCompact(Database& database, const MaintenanceFeedback& feedback)
         problems << e.message();
     }
     if (!problems.isEmpty()) {
+        // The engine's lines name pages and indexes in English: they follow
+        // as details for whoever repairs the file, after what the user can do.
         constexpr int Shown = 10;
         QString text =
-            QStringLiteral(
-                "Az adatbázis ellenőrzése hibát talált, ezért a tömörítés elmaradt:\r\n") +
+            QStringLiteral("Az adatbázis ellenőrzése hibát talált, ezért a tömörítés "
+                           "elmaradt.\r\nAz adatbázis sérült: állítsa vissza a legutóbbi "
+                           "mentésből (Archiv mappa), vagy futtassa újra a karbantartást.\r\n"
+                           "Részletek:\r\n") +
             problems.mid(0, Shown).join(QStringLiteral("\r\n"));
         if (problems.size() > Shown)
             text += QStringLiteral("\r\n... és még %1 hiba.").arg(problems.size() - Shown);
@@ -164,11 +168,25 @@ void checkAndCompact(Database& database, const MaintenanceFeedback& feedback)
 
 } // namespace
 
-void RepairStore(Database& db, const MaintenanceFeedback& feedback)
+QString RepairStore(Database& db, const MaintenanceFeedback& feedback)
 {
     sqlite3_busy_timeout(db.handle(), BusyWaitMs);
     feedback.maximum(7);
     feedback.position(1);
+    // Indexes of every table in another ICU's order, programok's too, which
+    // the steps below do not build.
+    QString note;
+    feedback.showStatus(QStringLiteral("Rendezett indexek ellenőrzése"));
+    feedback.alive();
+    const QString previous = schema::rebuildStaleCollatedIndexes(db.handle());
+    if (!previous.isNull()) {
+        db.notifyChanges(nullptr);
+        note = QStringLiteral("A magyar rendezési szabály (ICU) változata eltért az adatbázisban "
+                              "feljegyzettől (%1, most %2), ezért a rendezett indexek "
+                              "újraépültek.")
+                   .arg(previous.isEmpty() ? QStringLiteral("nincs feljegyezve") : previous,
+                        hungarian::collatorVersion());
+    }
     try {
         db.exec(QStringLiteral("UPDATE vk SET kolcsonadva='N' WHERE kolcsonadva IS NULL;"));
     } catch (const DbError&) {
@@ -185,6 +203,7 @@ void RepairStore(Database& db, const MaintenanceFeedback& feedback)
             feedback.stepBar();
     }
     checkAndCompact(db, feedback);
+    return note;
 }
 
 void RunTableRepair(const QString& pathText, const MaintenanceFeedback& feedback)
@@ -192,8 +211,9 @@ void RunTableRepair(const QString& pathText, const MaintenanceFeedback& feedback
     const QString folder = CheckDataFolder(pathText);
     Database db;
     OpenStoreExclusive(db, folder);
-    RepairStore(db, feedback);
-    feedback.showInfo(QStringLiteral("Indexek újraépítése kész."));
+    const QString note = RepairStore(db, feedback);
+    feedback.showInfo(note.isEmpty() ? QStringLiteral("Indexek újraépítése kész.")
+                                     : QStringLiteral("Indexek újraépítése kész.\r\n") + note);
     db.close();
     feedback.showStatus(QString());
     feedback.position(0);

@@ -21,4 +21,6 @@ class Database;
 void RunTableRepair(const QString& pathText, const MaintenanceFeedback& feedback = {});
 
 // The table steps, the integrity check and the compaction on an open store.
-void RepairStore(Database& db, const MaintenanceFeedback& feedback = {});
+// Returns a sentence for the closing message when the collated indexes had to
+// be rebuilt for another ICU's order; empty otherwise.
+QString RepairStore(Database& db, const MaintenanceFeedback& feedback = {});

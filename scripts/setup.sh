@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-wine fonts-dejavu
   xvfb xauth xdg-utils unzip
   poppler-utils
-  python3
+  python3 python3-openpyxl sqlite3
   desktop-file-utils appstream
   libxlsxwriter-dev qt6-charts-dev
 )

@@ -287,9 +287,11 @@ bool Database::hasTable(const QString& name) const
 QStringList Database::tableNames() const
 {
     QStringList names;
+    // The store's own record of its collation is no table of the catalogue.
     sqlite::Statement st(handle(),
                          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                        "name NOT LIKE 'sqlite_%' ORDER BY name"));
+                                        "name NOT LIKE 'sqlite_%' AND name<>?1 ORDER BY name"));
+    st.bind(1, QString::fromLatin1(schema::CollationTable));
     while (st.step())
         names << st.value(0).toString();
     return names;

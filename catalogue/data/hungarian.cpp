@@ -1,14 +1,25 @@
 #include "catalogue/data/hungarian.h"
 
 #include "catalogue/data/dberror.h"
-#include "catalogue/data/sqlite.h"
 #include "common/text.h"
 
 #include <QStringList>
-#include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/uversion.h>
 
 #include <memory>
+
+// This file is also built alone as a loadable SQLite extension (zelmo_hu.so),
+// so that the sqlite3 shell, Python and other tools order, search and check the
+// store exactly as the program does. There the engine is reached through the
+// table of routines the loader hands over.
+#ifdef ZELMO_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
+#include "catalogue/data/sqlite.h"
+#include <sqlite3.h>
+#endif
 
 namespace hungarian {
 namespace {
@@ -142,31 +153,53 @@ void containsFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, value.contains(*part) ? 1 : 0);
 }
 
-void check(sqlite3* db, int rc)
+// The collation and the functions on one connection; the engine's result code.
+int registerAll(sqlite3* db, UCollator* collator)
 {
-    if (rc != SQLITE_OK)
-        throw DbError(sqlite::errorText(db, rc));
+    int rc = sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF8, collator, collate,
+                                         destroyCollator);
+    if (rc != SQLITE_OK) {
+        // The engine calls the destructor only for a collation it took.
+        ucol_close(collator);
+        return rc;
+    }
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    using Scalar = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const struct
+    {
+        const char* name;
+        int arguments;
+        Scalar function;
+    } functions[] = {{"upper", 1, upperFunc},         {"lower", 1, lowerFunc},
+                     {"like", 2, likeFunc},           {"like", 3, likeFunc},
+                     {"zelmo_prefix", 2, prefixFunc}, {"zelmo_contains", 2, containsFunc}};
+    for (const auto& f : functions) {
+        rc = sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr, f.function,
+                                        nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
 }
 
 } // namespace
 
+#ifndef ZELMO_SQLITE_EXTENSION
 void registerOn(sqlite3* db)
 {
-    check(db, sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF8, openCollator(), collate,
-                                          destroyCollator));
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    check(db, sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunc, nullptr,
-                                         nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunc, nullptr,
-                                         nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr,
-                                         nullptr));
-    check(db, sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr,
-                                         nullptr));
-    check(db, sqlite3_create_function_v2(db, "zelmo_prefix", 2, flags, nullptr, prefixFunc, nullptr,
-                                         nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, "zelmo_contains", 2, flags, nullptr, containsFunc,
-                                         nullptr, nullptr, nullptr));
+    const int rc = registerAll(db, openCollator());
+    if (rc != SQLITE_OK)
+        throw DbError(sqlite::errorText(db, rc));
+}
+#endif
+
+QString collatorVersion()
+{
+    UVersionInfo version;
+    ucol_getVersion(sharedCollator(), version);
+    char text[U_MAX_VERSION_STRING_LENGTH] = {};
+    u_versionToString(version, text);
+    return QString::fromLatin1(text);
 }
 
 int compare(const QString& a, const QString& b)
@@ -249,3 +282,20 @@ bool like(const QString& value, const QString& pattern, QChar escape)
 }
 
 } // namespace hungarian
+
+#ifdef ZELMO_SQLITE_EXTENSION
+// The entry point the loader looks for in "zelmo_hu.so".
+extern "C" __attribute__((visibility("default"))) int
+sqlite3_zelmohu_init(sqlite3* db, char** error, const sqlite3_api_routines* api)
+{
+    SQLITE_EXTENSION_INIT2(api);
+    UCollator* collator = nullptr;
+    try {
+        collator = hungarian::openCollator();
+    } catch (const DbError& e) {
+        *error = sqlite3_mprintf("%s", e.message().toUtf8().constData());
+        return SQLITE_ERROR;
+    }
+    return hungarian::registerAll(db, collator);
+}
+#endif

@@ -16,6 +16,10 @@ inline constexpr char CollationName[] = "HU";
 // and zelmo_contains(value, part) that is 1 when value holds part, ignoring case.
 void registerOn(sqlite3* db);
 
+// The version of the rules the collation orders by (ICU's collator version,
+// "153.112.32.8"): an index built under another version may be out of order.
+QString collatorVersion();
+
 // The collation's order: negative, 0 or positive. Null texts sort first.
 int compare(const QString& a, const QString& b);
 

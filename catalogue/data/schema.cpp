@@ -1,5 +1,6 @@
 #include "catalogue/data/schema.h"
 
+#include "catalogue/data/hungarian.h"
 #include "catalogue/data/sqlite.h"
 
 #include <QDir>
@@ -271,6 +272,84 @@ QString createIndexSql(const QString& table, const IndexDef& index)
         .arg(storeIndexName(table, index.name), table, columns.join(QStringLiteral("\", \"")));
 }
 
+namespace {
+
+// Plain text without the program's collation: any tool reads it.
+void recordCollationVersion(sqlite3* db)
+{
+    sqlite::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 "
+                                    "(name TEXT PRIMARY KEY, version TEXT NOT NULL)")
+                         .arg(QLatin1String(CollationTable)));
+    sqlite::Statement st(db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, version) "
+                                            "VALUES (?1, ?2)")
+                                 .arg(QLatin1String(CollationTable)));
+    st.bind(1, QString::fromLatin1(hungarian::CollationName));
+    st.bind(2, hungarian::collatorVersion());
+    st.step();
+}
+
+// The tables with an index that orders by the collation.
+QStringList tablesWithCollatedIndexes(sqlite3* db)
+{
+    sqlite::Statement st(
+        db, QStringLiteral("SELECT DISTINCT m.tbl_name FROM sqlite_master m, "
+                           "pragma_index_xinfo(m.name) x WHERE m.type='index' AND x.key=1 "
+                           "AND x.coll=?1 ORDER BY m.tbl_name"));
+    st.bind(1, QString::fromLatin1(hungarian::CollationName));
+    QStringList tables;
+    while (st.step())
+        tables << st.value(0).toString();
+    return tables;
+}
+
+// The reindexing that a store's recorded version asks for; `current` false
+// when there is something to do.
+struct CollationWork
+{
+    bool current = true;
+    QString recorded;
+    QStringList tables;
+};
+
+CollationWork collationWork(sqlite3* db)
+{
+    CollationWork work;
+    work.recorded = recordedCollationVersion(db);
+    if (work.recorded == hungarian::collatorVersion())
+        return work;
+    work.current = false;
+    work.tables = tablesWithCollatedIndexes(db);
+    return work;
+}
+
+// Runs the work in one transaction; false when the store cannot be written
+// (it is then as it was).
+bool runCollationWork(sqlite3* db, const CollationWork& work,
+                      const std::function<void(const QString& table)>& before)
+{
+    try {
+        sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_reindex"));
+    } catch (const DbError&) {
+        return false;
+    }
+    try {
+        for (const QString& table : work.tables) {
+            if (before)
+                before(table);
+            sqlite::exec(db, QStringLiteral("REINDEX \"%1\"").arg(table));
+        }
+        recordCollationVersion(db);
+        sqlite::exec(db, QStringLiteral("RELEASE zelmo_reindex"));
+        return true;
+    } catch (const DbError&) {
+        sqlite3_exec(db, "ROLLBACK TO zelmo_reindex; RELEASE zelmo_reindex", nullptr, nullptr,
+                     nullptr);
+        return false;
+    }
+}
+
+} // namespace
+
 void createAll(sqlite3* db)
 {
     for (const TableDef& t : tables()) {
@@ -278,6 +357,36 @@ void createAll(sqlite3* db)
         for (const IndexDef& i : t.indexes)
             sqlite::exec(db, createIndexSql(t.name, i));
     }
+    recordCollationVersion(db);
+}
+
+QString recordedCollationVersion(sqlite3* db)
+{
+    sqlite::Statement has(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' "
+                                             "AND name=?1"));
+    has.bind(1, QString::fromLatin1(CollationTable));
+    if (!has.step())
+        return QString();
+    sqlite::Statement st(
+        db,
+        QStringLiteral("SELECT version FROM %1 WHERE name=?1").arg(QLatin1String(CollationTable)));
+    st.bind(1, QString::fromLatin1(hungarian::CollationName));
+    return st.step() ? st.value(0).toString() : QString();
+}
+
+QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress)
+{
+    const CollationWork work = collationWork(db);
+    if (work.current)
+        return QString();
+    int done = 0;
+    const bool ran = runCollationWork(db, work, [&](const QString& table) {
+        if (progress)
+            progress(table, done++, int(work.tables.size()));
+    });
+    if (!ran)
+        return QString();
+    return work.recorded.isNull() ? QStringLiteral("") : work.recorded;
 }
 
 void createMissingIndexes(sqlite3* db, const IndexProgress& progress)
@@ -318,12 +427,23 @@ void createMissingIndexes(sqlite3* db, const IndexProgress& progress)
             if (present != wanted)
                 builds.push_back({&t, &i, !present.isEmpty()});
         }
+    // Indexes in another ICU's order first: one progress for both steps.
+    const CollationWork collation = collationWork(db);
+    const int reindexed = int(collation.tables.size());
+    const int total = reindexed + int(builds.size());
+    if (!collation.current) {
+        int done = 0;
+        runCollationWork(db, collation, [&](const QString& table) {
+            if (progress)
+                progress(table, done++, total);
+        });
+    }
     for (size_t b = 0; b < builds.size(); ++b) {
         const TableDef& t = *builds[b].table;
         const IndexDef& i = *builds[b].index;
         const QString name = storeIndexName(t.name, i.name);
         if (progress)
-            progress(t.name, int(b), int(builds.size()));
+            progress(t.name, reindexed + int(b), total);
         // The old index goes only together with the new one's making.
         try {
             sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_index"));

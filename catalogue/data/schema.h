@@ -74,7 +74,23 @@ void createAll(sqlite3* db);
 // `progress` hears of each index before it is built, with the table's name;
 // at 1,000,000 recordings an index takes seconds.
 using IndexProgress = std::function<void(const QString& table, int done, int total)>;
+// It also rebuilds the collated indexes first when they were built under
+// other Hungarian rules (see rebuildStaleCollatedIndexes).
 void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
+
+// The store records the version of the Hungarian rules (ICU's collator) its
+// collated indexes were built under, in a table of its own. A newer ICU may
+// order some texts differently, and an index in the old order misses rows and
+// fails the integrity check. When the recorded version is not the running
+// program's (or none is recorded), the tables with such indexes are reindexed
+// in one transaction and the version is recorded. Returns the version found
+// before ("" for none) when it rebuilt, a null string when nothing was to do
+// or the store cannot be written.
+QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress = {});
+// The version recorded in the store; empty when none is.
+QString recordedCollationVersion(sqlite3* db);
+// The table that holds it, which is no catalogue table.
+inline constexpr char CollationTable[] = "zelmo_collation";
 
 // The field order a table presents (stored and derived fields); empty when the
 // table has no fixed order and shows its stored fields as they lie in the file.

@@ -41,10 +41,35 @@ QString doubledQuotes(const QString& text, QChar quote)
     return QString(text).replace(quote, QString(2, quote));
 }
 
-QString quoted(const QString& text, QChar quote)
+// Without a chosen quote a value that holds the separator, a double quote or
+// a line break would split its line or shift the columns in every reader: such
+// a value alone is enclosed in double quotes, as those readers expect.
+bool breaksLine(QStringView text, QChar separator)
 {
-    if (quote.isNull())
-        return text;
+    for (const QChar c : text)
+        if (c == separator || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+bool breaksLine(const char* utf8, qsizetype bytes, char separator)
+{
+    // The four are ASCII, and no byte of a longer UTF-8 sequence is below 128.
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const char c = utf8[i];
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString& text, QChar quote, QChar separator)
+{
+    if (quote.isNull()) {
+        if (!breaksLine(text, separator))
+            return text;
+        quote = u'"';
+    }
     return quote + doubledQuotes(text, quote) + quote;
 }
 
@@ -142,7 +167,7 @@ QString DelimitedHeaderLine(const DataSet& dataSet, const DelimitedOptions& opti
         const Field& field = dataSet.field(i);
         const QString& name =
             options.originalNames || field.displayLabel.isEmpty() ? field.name : field.displayLabel;
-        line += quoted(name, options.quote);
+        line += quoted(name, options.quote, options.separator);
         line += options.separator;
     }
     return line;
@@ -154,14 +179,26 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
     Cp1250Writer writer(out, Cp1250Writer::Unmappable::QuestionMark);
     writer.writeLine(DelimitedHeaderLine(dataSet, options));
     const QChar quote = options.quote;
-    const auto asciiOf = [](QChar c) { return c.unicode() < 0x80 ? char(c.unicode()) : char(0); };
-    const char quoteByte = asciiOf(quote);
-    const char separatorByte = asciiOf(options.separator);
+    // Every separator of the dialog is ASCII, so are the quotes.
+    const char quoteByte = quote.isNull() ? 0 : char(quote.unicode());
+    const char separatorByte = char(options.separator.unicode());
+    const bool enclosed = !quote.isNull();
     ValueTexts texts;
     // Dates and times by their stored text: a catalogue repeats a few thousand.
     QHash<QByteArray, QString> storedTexts;
     std::vector<RawCell> cells;
     const bool raw = dataSet.hasRow(0) && dataSet.rawRowAt(0, cells);
+    const auto writeText = [&](const QString& text) {
+        if (enclosed) {
+            writer.write(doubledQuotes(text, quote));
+        } else if (breaksLine(text, options.separator)) {
+            writer.writeAscii('"');
+            writer.write(doubledQuotes(text, u'"'));
+            writer.writeAscii('"');
+        } else {
+            writer.write(text);
+        }
+    };
     DelimitedResult result;
     Row values;
     for (int row = 0; dataSet.hasRow(row); ++row) {
@@ -176,10 +213,8 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
         // Written value by value: a row's line is never built as a whole.
         for (const int i : options.fields) {
             const Field& field = dataSet.field(i);
-            if (quoteByte)
+            if (enclosed)
                 writer.writeAscii(quoteByte);
-            else if (!quote.isNull())
-                writer.write(quote);
             bool written = false;
             if (raw) {
                 // The common values straight from the stored bytes.
@@ -190,18 +225,23 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
                     writer.writeNumber(cell.integer);
                     written = true;
                 } else if (cell.type == 3 /* SQLITE_TEXT */ && field.kind == FieldKind::Alpha) {
-                    writer.writeUtf8(cell.data, cell.bytes, quoteByte);
+                    if (!enclosed && breaksLine(cell.data, cell.bytes, separatorByte)) {
+                        writer.writeAscii('"');
+                        writer.writeUtf8(cell.data, cell.bytes, '"');
+                        writer.writeAscii('"');
+                    } else {
+                        writer.writeUtf8(cell.data, cell.bytes, quoteByte);
+                    }
                     written = true;
                 } else if (cell.type == 3 &&
                            (field.kind == FieldKind::Date || field.kind == FieldKind::Time)) {
                     const QByteArray key = QByteArray::fromRawData(cell.data, cell.bytes);
                     auto it = storedTexts.constFind(key);
                     if (it == storedTexts.constEnd())
-                        it = storedTexts.insert(
-                            QByteArray(cell.data, cell.bytes),
-                            doubledQuotes(texts.text(field, dataSet.valueAt(row, i), options),
-                                          quote));
-                    writer.write(*it);
+                        it =
+                            storedTexts.insert(QByteArray(cell.data, cell.bytes),
+                                               texts.text(field, dataSet.valueAt(row, i), options));
+                    writeText(*it);
                     written = true;
                 } else if (cell.type == 5 /* SQLITE_NULL */ && field.kind != FieldKind::Memo &&
                            field.kind != FieldKind::Blob) {
@@ -215,21 +255,17 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
                     !value.isNull() && integerOf(value, &number))
                     writer.writeNumber(number);
                 else
-                    writer.write(doubledQuotes(texts.text(field, value, options), quote));
+                    writeText(texts.text(field, value, options));
             }
-            if (quoteByte)
+            if (enclosed)
                 writer.writeAscii(quoteByte);
-            else if (!quote.isNull())
-                writer.write(quote);
-            if (separatorByte)
-                writer.writeAscii(separatorByte);
-            else
-                writer.write(options.separator);
+            writer.writeAscii(separatorByte);
         }
         writer.writeLine(u"");
         ++result.rows;
     }
     writer.flush();
+    result.replaced = writer.replaced();
     return result;
 }
 

@@ -15,9 +15,11 @@ class QIODevice;
 
 struct DelimitedOptions
 {
-    QList<int> fields; // data-set field indexes, in the data set's field order
-    QChar separator = u';';
-    QChar quote;            // null: values are written bare
+    QList<int> fields;      // data-set field indexes, in the data set's field order
+    QChar separator = u';'; // ASCII, as every item of the dialog
+    // Null ("Semmi"): values are written bare, except those holding the
+    // separator, a double quote or a line break, which are enclosed in double quotes.
+    QChar quote;
     bool multiLine = false; // memos joined into one line instead of "BLOB"
     bool originalNames = false;
 };
@@ -31,8 +33,9 @@ QString DelimitedHeaderLine(const DataSet& dataSet, const DelimitedOptions& opti
 
 struct DelimitedResult
 {
-    int rows = 0;         // data lines written
-    bool stopped = false; // beforeRow asked to stop before the last row
+    int rows = 0;           // data lines written
+    bool stopped = false;   // beforeRow asked to stop before the last row
+    qsizetype replaced = 0; // characters Windows-1250 cannot hold, written as "?"
 };
 
 // Writes the header and the data set's rows from its first on, reading them

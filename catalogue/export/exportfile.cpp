@@ -62,8 +62,9 @@ void Cp1250Writer::wrote(char* end)
         flush();
 }
 
-char* Cp1250Writer::unmappable(char* out, char32_t code) const
+char* Cp1250Writer::unmappable(char* out, char32_t code)
 {
+    ++replaced_;
     if (unmappable_ != Unmappable::CharacterReference) {
         *out++ = '?';
         return out;

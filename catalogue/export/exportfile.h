@@ -42,18 +42,21 @@ public:
     void writeLine(QStringView text);
     // Hands the buffer to the device. Throws ZelmoError when the device refuses it.
     void flush();
+    // Characters the code page has no byte for, written as "?" or a reference so far.
+    qsizetype replaced() const { return replaced_; }
 
 private:
     // Room for `bytes` more at the end of the buffer, which is handed to the
     // device first when they would not fit; then the end of what was written.
     char* room(qsizetype bytes);
     void wrote(char* end);
-    char* unmappable(char* out, char32_t code) const;
+    char* unmappable(char* out, char32_t code);
 
     QIODevice& device_;
     Unmappable unmappable_;
     std::vector<char> buffer_;
     qsizetype used_ = 0;
+    qsizetype replaced_ = 0;
 };
 
 // Writes a file through `write` into a temporary file beside `path` and puts it

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,7 +240,15 @@ void Tfrm_Hatarolt::BitBtn1Click()
         ProgressBar1->setValue(0);
         running_ = false;
         setBusy(false);
-        ShowInfo(fileName + QStringLiteral(" file kész."), this);
+        // The whole path: a bare name lands in the working folder, which the
+        // user does not see.
+        QString text = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()) +
+                       QStringLiteral(" file kész.");
+        if (result.replaced > 0)
+            text += QStringLiteral("\r\n%1 karakter nem írható Windows-1250 kódolással, a "
+                                   "helyükön „?” áll. Az „Excelbe (XLSX)” export megőrzi őket.")
+                        .arg(result.replaced);
+        ShowInfo(text, this);
     } catch (const std::exception& e) {
         running_ = false;
         setBusy(false);

@@ -6,15 +6,22 @@
 #include "common/filedialogs.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "common/ziperrors.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <sqlite3.h>
 #include <zip.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +87,80 @@ void progressCallback(zip_t*, double share, void* state)
 
 QString zipError(zip_t* archive)
 {
-    return QString::fromUtf8(zip_strerror(archive));
+    return ZipFailureText(zip_get_error(archive));
+}
+
+// The scratch folder of a backup under way is held with a lock for the whole
+// run, so a run in another catalogue that writes into the same folder can tell
+// it from one that a kill left behind. Its beginning is ".zelmo-mentes-".
+constexpr char WorkFolderPrefix[] = ".zelmo-mentes-";
+
+class FolderHold
+{
+public:
+    // True when the folder is now held here; false while someone else holds it.
+    bool take(const QString& folder)
+    {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    FolderHold() = default;
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+    ~FolderHold()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// What a killed backup leaves beside its archive: its scratch folder, and the
+// archive that libzip was writing under "<name>.zip.XXXXXX". A partial archive
+// goes only when no backup is under way in the folder, as it could be that one's.
+void removeStaleLitter(const QString& folder)
+{
+    QDir dir(folder);
+    bool running = false;
+    const QStringList work =
+        dir.entryList({QLatin1String(WorkFolderPrefix) + QLatin1Char('*')},
+                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : work) {
+        FolderHold hold;
+        if (hold.take(dir.filePath(name)))
+            QDir(dir.filePath(name)).removeRecursively();
+        else
+            running = true;
+    }
+    if (running)
+        return;
+    static const QRegularExpression partial(QStringLiteral("^.+\\.zip\\.[A-Za-z0-9]{6}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (partial.match(file.fileName()).hasMatch())
+            QFile::remove(file.absoluteFilePath());
+}
+
+// Entries keep the permissions of the files they come from: restored by unzip,
+// a store that was private stays private.
+bool keepMode(zip_t* archive, zip_int64_t index, const QString& source)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
+        return true; // the entry keeps libzip's own
+    const zip_uint32_t attributes = zip_uint32_t(S_IFREG | (st.st_mode & 07777)) << 16;
+    return zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                            attributes) == 0;
 }
 
 } // namespace
@@ -105,12 +185,17 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
                              .arg(QDir::toNativeSeparators(zipPath)));
     const QString targetPath = target.absoluteFilePath();
 
+    removeStaleLitter(target.absolutePath());
     // The copy lies beside the archive (same disk, removed in any case).
-    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.zelmo-mentes-XXXXXX"));
+    errno = 0;
+    QTemporaryDir work(target.absolutePath() + QLatin1Char('/') + QLatin1String(WorkFolderPrefix) +
+                       QStringLiteral("XXXXXX"));
     if (!work.isValid())
-        throw ZelmoError(
-            QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
-                .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
+        throw ZelmoError(QStringLiteral("Ideiglenes mappa nem hozható létre: %1\n%2")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()),
+                                  WriteFailureText(errno, work.errorString())));
+    FolderHold hold;
+    hold.take(work.path());
     StoreImage image;
     image.data = sqlite3_serialize(db.handle(), "main", &image.size, 0);
     const QString storeCopy = work.filePath(QLatin1String(Database::FileName));
@@ -123,10 +208,7 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
     zip_t* archive =
         zip_open(QFile::encodeName(targetPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        const QString reason = ZipFailureText(code);
         throw ZelmoError(QStringLiteral("Az archívum nem hozható létre: %1\n%2")
                              .arg(QDir::toNativeSeparators(zipPath), reason));
     }
@@ -145,7 +227,8 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
             fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), zipError(archive)));
         }
         if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
-            0)
+                0 ||
+            !keepMode(archive, index, source))
             fail(zipError(archive));
     };
 
@@ -160,10 +243,15 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
                 QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
         }
         if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
-            0)
+                0 ||
+            !keepMode(archive, index, db.filePath()))
             fail(zipError(archive));
     } else {
         add(storeCopy, QLatin1String(Database::FileName));
+        // The scratch copy has the umask's mode, the archive the live store's.
+        const zip_int64_t index = zip_name_locate(archive, Database::FileName, 0);
+        if (index < 0 || !keepMode(archive, index, db.filePath()))
+            fail(zipError(archive));
     }
     const QFileInfoList files =
         QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -186,7 +274,8 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
     if (zip_close(archive) < 0) {
         const QString reason = zipError(archive);
         zip_discard(archive);
-        throw ZelmoError(reason);
+        throw ZelmoError(QStringLiteral("Az archívum nem írható: %1\n%2")
+                             .arg(QDir::toNativeSeparators(targetPath), reason));
     }
 }
 

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     RunStartupStep();
     GuardedApplication app(argc, argv);
     return RunProgram([&app] {

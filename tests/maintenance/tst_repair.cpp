@@ -25,6 +25,7 @@ private Q_SLOTS:
     void tableInUseIsLeftAsItWas();
     void failedIndexLeavesTableAsItWas();
     void failedIntegrityCheckIsReported();
+    void anotherCollatorIsRebuiltAndSaid();
     void folderWithoutStoreIsRefused_data();
     void folderWithoutStoreIsRefused();
 
@@ -200,6 +201,28 @@ void TestRepair::failedIntegrityCheckIsReported()
              qPrintable(rec.errors.last()));
     QCOMPARE(rec.infos, QStringList{QStringLiteral("Indexek újraépítése kész.")});
     QVERIFY(!rec.statuses.contains(QStringLiteral("Adatbázis tömörítése")));
+}
+
+void TestRepair::anotherCollatorIsRebuiltAndSaid()
+{
+    exec(QStringLiteral("UPDATE zelmo_collation SET version = '58.0.0.6'"));
+    fixture::Recorder rec;
+    RunTableRepair(folder_, rec.feedback());
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(rec.infos,
+             QStringList{QStringLiteral("Indexek újraépítése kész.\r\nA magyar rendezési szabály "
+                                        "(ICU) változata eltért az adatbázisban feljegyzettől "
+                                        "(58.0.0.6, most %1), ezért a rendezett indexek "
+                                        "újraépültek.")
+                             .arg(hungarian::collatorVersion())});
+    Database db;
+    db.open(folder_);
+    QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+    // The next run finds nothing to say.
+    db.close();
+    fixture::Recorder again;
+    RunTableRepair(folder_, again.feedback());
+    QCOMPARE(again.infos, QStringList{QStringLiteral("Indexek újraépítése kész.")});
 }
 
 void TestRepair::folderWithoutStoreIsRefused_data()

@@ -89,8 +89,16 @@ private slots:
         for (const QString& program :
              {QStringLiteral("bin/Zelmo"), QStringLiteral("bin/Zelmo_Upd")})
             QVERIFY2(QFileInfo(installed(program)).isExecutable(), qPrintable(program));
-        QCOMPARE(QDir(m_prefix.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList({QStringLiteral("bin"), QStringLiteral("share")}));
+        QCOMPARE(
+            QDir(m_prefix.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}));
+        // Besides them only the store's collation for other tools (lib/zelmo/zelmo_hu.so).
+        QCOMPARE(QDir(installed(QStringLiteral("lib/zelmo")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("zelmo_hu.so")});
+        QCOMPARE(QDir(installed(QStringLiteral("lib")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("zelmo")});
         const QStringList shared = QDir(installed(QStringLiteral("share")))
                                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         for (const QString& name : shared)

@@ -6,10 +6,14 @@
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
+#include "catalogue/export/xlsxwriter.h"
+#include "catalogue/extras/backup.h"
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -272,6 +276,8 @@ class TestCrash : public QObject
 private Q_SLOTS:
     void killedAtRandomPointsLosesNothingCommitted();
     void killedDuringFirstStartLeavesNoStoreOrAWholeOne();
+    void killedWriterLeavesTheOldFileOrAWholeOne_data();
+    void killedWriterLeavesTheOldFileOrAWholeOne();
 };
 
 void TestCrash::killedAtRandomPointsLosesNothingCommitted()
@@ -418,6 +424,83 @@ void TestCrash::killedDuringFirstStartLeavesNoStoreOrAWholeOne()
     }
     qInfo("%d kills during the first start: %d left no store, %d a whole one", Kills, absent,
           Kills - absent);
+}
+
+void TestCrash::killedWriterLeavesTheOldFileOrAWholeOne_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("backup") << QStringLiteral("backup");
+    QTest::newRow("xlsx export") << QStringLiteral("xlsx export");
+}
+
+// A writer killed anywhere leaves the file it replaces as it was, or the new
+// one whole; what it left beside it goes at the writer's next run.
+void TestCrash::killedWriterLeavesTheOldFileOrAWholeOne()
+{
+    QFETCH(QString, writer);
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("unzip tests the archives");
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath(QStringLiteral("Data"));
+    {
+        Database db;
+        db.open(data);
+        db.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO vk (vk, azonosito, hossz, szabad, megjegyzes) SELECT i, printf('%05d', "
+            "i), 180, 180, 'Őszi felvételek ' || i FROM n"));
+    }
+    const QString out = tmp.filePath(QStringLiteral("ki"));
+    QVERIFY(QDir().mkpath(out));
+    const QString target =
+        QDir(out).filePath(writer == QLatin1String("backup") ? QStringLiteral("régi.zip")
+                                                             : QStringLiteral("régi.xlsx"));
+    const QByteArray old("régi tartalom\r\n");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const auto write = [&] {
+        Database db;
+        db.open(data);
+        if (writer == QLatin1String("backup")) {
+            WriteBackupArchive(db, target);
+        } else {
+            Table vk(db, QStringLiteral("vk.DB"));
+            vk.open();
+            WriteXlsxFile(vk, target);
+        }
+    };
+    const quint64 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %llu", static_cast<unsigned long long>(seed));
+    QRandomGenerator delays{quint32(seed)};
+    int whole = 0;
+    for (int round = 0; round < 12; ++round) {
+        child::Process p = child::start([&](int fd) {
+            child::report(fd, QByteArrayLiteral("ready"));
+            for (;;)
+                write();
+        });
+        QVERIFY(p.pid > 0);
+        readUntilReady(p.reports);
+        QThread::usleep(unsigned(delays.bounded(300000)));
+        child::kill(p);
+        child::readAll(p);
+        child::wait(p);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (f.readAll() == old)
+            continue;
+        ++whole;
+        QVERIFY2(QProcess::execute(unzip, {QStringLiteral("-tqq"), target}) == 0,
+                 qPrintable(QStringLiteral("round %1: a broken file").arg(round)));
+    }
+    qInfo("%d of 12 kills after a whole file", whole);
+    write();
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(target).fileName()});
 }
 
 QTEST_APPLESS_MAIN(TestCrash)

@@ -8,7 +8,10 @@
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/htmlpage.h"
+#include "catalogue/export/xlsxwriter.h"
+#include "catalogue/extras/backup.h"
 #include "catalogue/ui/settings.h"
+#include "common/application.h"
 #include "common/errors.h"
 #include "maintenance/paradoximport.h"
 #include "maintenance/repair.h"
@@ -102,6 +105,7 @@ private Q_SLOTS:
     void writerKeepsOldData_data();
     void writerKeepsOldData();
     void realFullDisk();
+    void fileSizeLimitIsAFullDisk();
 
 private:
     QTemporaryDir tmp_;
@@ -131,8 +135,9 @@ void TestFullDisk::writerKeepsOldData_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<bool>("readOnly");
-    for (const char* writer : {"store commits", "settings", "csv export", "html export",
-                               "import of old tables", "upgrade", "repair"}) {
+    for (const char* writer :
+         {"store commits", "settings", "csv export", "html export", "xlsx export", "backup",
+          "import of old tables", "upgrade", "repair"}) {
         QTest::addRow("%s, full disk", writer) << QString::fromLatin1(writer) << false;
         QTest::addRow("%s, read-only folder", writer) << QString::fromLatin1(writer) << true;
     }
@@ -147,8 +152,10 @@ void TestFullDisk::writerKeepsOldData()
     const QString data = tmp_.filePath(QStringLiteral("data%1").arg(count)); // what an export reads
     QDir().mkpath(folder);
     const QString target =
-        QDir(folder).filePath(writer == QLatin1String("html export") ? QStringLiteral("régi.htm")
-                                                                     : QStringLiteral("régi.csv"));
+        QDir(folder).filePath(writer == QLatin1String("html export")   ? QStringLiteral("régi.htm")
+                              : writer == QLatin1String("xlsx export") ? QStringLiteral("régi.xlsx")
+                              : writer == QLatin1String("backup")      ? QStringLiteral("régi.zip")
+                                                                  : QStringLiteral("régi.csv"));
     const QString ini = QDir(folder).filePath(QStringLiteral("Zelmo.ini"));
 
     qint64 limit = 0;
@@ -162,7 +169,7 @@ void TestFullDisk::writerKeepsOldData()
         s.FontSize = 11;
         WriteSettings(ini, s, {10, 10, 790, 500});
         limit = 64;
-    } else if (writer.endsWith(QLatin1String("export"))) {
+    } else if (writer.endsWith(QLatin1String("export")) || writer == QLatin1String("backup")) {
         fillStore(data, 300);
         writeBytes(target, "régi tartalom\r\n");
         limit = 4096;
@@ -230,7 +237,9 @@ void TestFullDisk::writerKeepsOldData()
                 db.open(data);
                 Table vk(db, QStringLiteral("vk.DB"));
                 vk.open();
-                if (writer == QLatin1String("csv export")) {
+                if (writer == QLatin1String("xlsx export")) {
+                    WriteXlsxFile(vk, target);
+                } else if (writer == QLatin1String("csv export")) {
                     DelimitedOptions options;
                     for (int f = 0; f < vk.fieldCount(); ++f)
                         options.fields << f;
@@ -241,6 +250,10 @@ void TestFullDisk::writerKeepsOldData()
                         columns.append({f, vk.field(f).name, 20, Qt::AlignLeft});
                     WriteHtmlFile(target, vk, columns, {QStringLiteral("Kazetták"), {}, {}, {}});
                 }
+            } else if (writer == QLatin1String("backup")) {
+                Database db;
+                db.open(data);
+                WriteBackupArchive(db, target);
             } else if (writer == QLatin1String("repair")) {
                 RunTableRepair(folder, feedback);
             } else {
@@ -263,6 +276,10 @@ void TestFullDisk::writerKeepsOldData()
         said.startsWith(QLatin1String("error ")) ? said.mid(6) : errors.join(QLatin1Char('\n'));
     QVERIFY2(!message.isEmpty(), qPrintable(QStringLiteral("no failure reported:\n") + said));
     QVERIFY2(saysWhyInHungarian(message), qPrintable(message));
+    // The engine's English words ("Write error: No space left on device") never stand alone.
+    if (!readOnly &&
+        (writer.endsWith(QLatin1String("export")) || writer == QLatin1String("backup")))
+        QVERIFY2(message.contains(QLatin1String("Betelt a lemez.")), qPrintable(message));
     qInfo("%s", qPrintable(message.section(QLatin1Char('\n'), 0, 1)));
     QVERIFY2(!said.contains(QLatin1String("info Verzióváltás kész")), qPrintable(said));
 
@@ -370,6 +387,44 @@ void TestFullDisk::realFullDisk()
     QMap<QString, QByteArray> expected = files;
     expected.remove(QLatin1String(Database::FileName));
     QCOMPARE(after, expected); // the old export, the settings, no half file
+}
+
+// Past the process's file-size limit the system sends SIGXFSZ, which ends a
+// program that keeps its default; with the programs' start-up setting the
+// write fails instead and the export says the disk is full.
+void TestFullDisk::fileSizeLimitIsAFullDisk()
+{
+    const QString data = tmp_.filePath(QStringLiteral("limit-data"));
+    fillStore(data, 300);
+    const QString target = tmp_.filePath(QStringLiteral("limit.csv"));
+    writeBytes(target, "régi tartalom\r\n");
+    child::Process p = child::start([&](int fd) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        IgnoreFileSizeSignal();
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            Database db;
+            db.open(data);
+            Table vk(db, QStringLiteral("vk.DB"));
+            vk.open();
+            DelimitedOptions options;
+            for (int f = 0; f < vk.fieldCount(); ++f)
+                options.fields << f;
+            WriteDelimitedFile(vk, options, target);
+            child::report(fd, QByteArrayLiteral("done"));
+        } catch (const std::exception& e) {
+            child::report(fd, QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        }
+    });
+    const QString said = QString::fromUtf8(child::readAll(p));
+    child::wait(p);
+    QVERIFY2(said.startsWith(QLatin1String("error ")) &&
+                 said.contains(QLatin1String("Betelt a lemez.")),
+             qPrintable(said));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("régi tartalom\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestFullDisk)

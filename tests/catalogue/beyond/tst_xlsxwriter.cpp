@@ -15,8 +15,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestXlsxWriter : public QObject
 {
@@ -28,6 +34,8 @@ private Q_SLOTS:
     void emptyDataSetGivesHeaderOnly();
     void overlongTextIsCutNotLost();
     void failedWriteKeepsOldFile();
+    void linesAndPropertiesReadByOpenpyxl();
+    void staleTemporariesAreRemoved();
     void exportAsksForTheFile();
 
 private:
@@ -171,6 +179,83 @@ void TestXlsxWriter::failedWriteKeepsOldFile()
                  .entryList({QStringLiteral(".zelmo-*")}, QDir::Hidden | QDir::Files)
                  .size(),
              0);
+}
+
+void TestXlsxWriter::linesAndPropertiesReadByOpenpyxl()
+{
+    // Debian's interpreter, which the set-up gives openpyxl.
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty() ||
+        QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        QSKIP("python3-openpyxl is not installed");
+    Query q(*db_,
+            QStringLiteral("SELECT CAST(:p1 AS TEXT) AS megjegyzes, CAST(:p2 AS TEXT) AS cim"));
+    q.setParam(QStringLiteral("p1"), QStringLiteral("első sor\r\nmásodik sor\rharmadik\nnegyedik"));
+    q.setParam(QStringLiteral("p2"), QStringLiteral("egy sor"));
+    q.open();
+    const QString path = tmp_->filePath(QStringLiteral("sorok.xlsx"));
+    QCOMPARE(WriteXlsxFile(q, path), 1);
+    QProcess py;
+    py.start(python,
+             {QStringLiteral("-c"),
+              QStringLiteral(
+                  "import json, sys, zipfile, openpyxl\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  "app = zipfile.ZipFile(sys.argv[1]).read('docProps/app.xml').decode()\n"
+                  "print(json.dumps({'a2': ws['A2'].value, 'wrap': ws['A2'].alignment.wrap_text,\n"
+                  "  'b2': ws['B2'].value, 'b2wrap': bool(ws['B2'].alignment.wrap_text),\n"
+                  "  'app': app[app.find('<Application>'):app.find('</Application>')]}))\n"),
+              path});
+    QVERIFY(py.waitForFinished(30000));
+    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    const QJsonObject read = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    // LF alone between the lines, no "_x000D_" escape, and the cell wraps.
+    QCOMPARE(read.value(QStringLiteral("a2")).toString(),
+             QStringLiteral("első sor\nmásodik sor\nharmadik\nnegyedik"));
+    QVERIFY(read.value(QStringLiteral("wrap")).toBool());
+    QCOMPARE(read.value(QStringLiteral("b2")).toString(), QStringLiteral("egy sor"));
+    QVERIFY(!read.value(QStringLiteral("b2wrap")).toBool());
+    QCOMPARE(read.value(QStringLiteral("app")).toString(), QStringLiteral("<Application>Zelmo"));
+}
+
+void TestXlsxWriter::staleTemporariesAreRemoved()
+{
+    Table t(*db_, QStringLiteral("vk"));
+    t.open();
+    const QDir dir(tmp_->path());
+    const auto make = [&dir](const QString& name) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("PK");
+    };
+    // Left by killed exports: the workbook and libzip's copy of one.
+    make(QStringLiteral(".zelmo-Ab12Cd.xlsx"));
+    make(QStringLiteral(".zelmo-Ef34Gh.xlsx.Ij56Kl"));
+    // An export of another catalogue still writing into the folder holds its file.
+    make(QStringLiteral(".zelmo-Fut123.xlsx"));
+    make(QStringLiteral(".zelmo-Fut123.xlsx.Zz99Yy"));
+    const int held =
+        ::open(QFile::encodeName(dir.filePath(QStringLiteral(".zelmo-Fut123.xlsx"))).constData(),
+               O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    // Names that are not ours stay.
+    make(QStringLiteral(".zelmo-jegyzet.xlsx"));
+    make(QStringLiteral("zelmo-Ab12Cd.xlsx"));
+
+    const mode_t mask = ::umask(027);
+    QCOMPARE(WriteXlsxFile(t, dir.filePath(QStringLiteral("Kazetták.xlsx"))), 1);
+    ::umask(mask);
+    ::close(held);
+    // A new file's permissions, not those of a private temporary one.
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Kazetták.xlsx"))).permissions() &
+                 ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{".zelmo-Fut123.xlsx", ".zelmo-Fut123.xlsx.Zz99Yy",
+                                ".zelmo-jegyzet.xlsx", "Kazetták.xlsx", "zelmo-Ab12Cd.xlsx"}));
 }
 
 void TestXlsxWriter::exportAsksForTheFile()

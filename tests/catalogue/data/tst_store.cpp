@@ -6,9 +6,12 @@
 #include "catalogue/data/sqlite.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void oldTablesGetNoStoreBesideThem();
     void olderStructureIsNamed();
     void earlierStoreGetsTheNewIndexes();
+    void indexesOfAnotherCollatorAreRebuilt();
+    void extensionOpensTheStoreInTheSqliteShell();
     void exclusiveLockExcludesOthers();
     void folderLockRules_data();
     void folderLockRules();
@@ -289,6 +294,128 @@ void TestStore::earlierStoreGetsTheNewIndexes()
     QCOMPARE(cim.value(0).toString(), QStringLiteral("cim,vk,felvetel"));
     QVERIFY(has("vk_idx_tipus"));
     QVERIFY(!has("felvetel_idx_rendezte"));
+}
+
+namespace {
+
+// Another ICU's order, as far as an index can tell: backwards.
+int backwards(void*, int lenA, const void* a, int lenB, const void* b)
+{
+    const int n = std::min(lenA, lenB);
+    const int c = std::memcmp(a, b, size_t(n));
+    return c != 0 ? -c : lenB - lenA;
+}
+
+QString integrityOf(Database& db)
+{
+    sqlite::Statement st(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+    st.step();
+    return st.value(0).toString();
+}
+
+} // namespace
+
+void TestStore::indexesOfAnotherCollatorAreRebuilt()
+{
+    QTemporaryDir tmp;
+    {
+        Database db;
+        db.open(tmp.path());
+        QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+        QVERIFY(!db.tableNames().contains(QLatin1String(schema::CollationTable)));
+    }
+    // Rows written by a program whose ICU ordered differently, and said so.
+    sqlite3* raw = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(tmp.filePath(QLatin1String(Database::FileName))), &raw),
+             SQLITE_OK);
+    sqlite3_create_collation(raw, "HU", SQLITE_UTF8, nullptr, backwards);
+    QCOMPARE(sqlite3_exec(raw,
+                          "INSERT INTO felvetel (vk, felvetel, cim) VALUES (1, 1, 'Cecil'), "
+                          "(1, 2, 'ács'), (1, 3, 'Béla'), (1, 4, 'Ábel');"
+                          "INSERT INTO mufaj (nev) VALUES ('dráma'), ('Akció');"
+                          "UPDATE zelmo_collation SET version = '58.0.0.6'",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(raw);
+
+    Database db;
+    db.open(tmp.path());
+    QVERIFY(integrityOf(db) != QLatin1String("ok"));
+    QStringList reported;
+    schema::createMissingIndexes(db.handle(), [&](const QString& table, int done, int total) {
+        reported << QStringLiteral("%1 %2/%3").arg(table).arg(done).arg(total);
+    });
+    QVERIFY2(reported.contains(QStringLiteral("felvetel 0/7")), qPrintable(reported.join(u',')));
+    QCOMPARE(reported.size(), 7); // every table with a collated index, none built besides
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+    // Searches through the indexes find the rows again, in the Hungarian order.
+    Query q(db, QStringLiteral("SELECT group_concat(cim, '|') FROM (SELECT cim FROM felvetel "
+                               "WHERE cim >= 'a' ORDER BY cim)"));
+    q.open();
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ábel|ács|Béla|Cecil"));
+    Query one(db, QStringLiteral("SELECT count(*) FROM felvetel WHERE cim = 'béla'"));
+    one.open();
+    QCOMPARE(one.value(0).toInt(), 1);
+    // Once recorded, a later start has nothing to do.
+    reported.clear();
+    schema::createMissingIndexes(db.handle(),
+                                 [&](const QString& table, int, int) { reported << table; });
+    QVERIFY(reported.isEmpty());
+}
+
+void TestStore::extensionOpensTheStoreInTheSqliteShell()
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
+    QTemporaryDir tmp;
+    const QString store = tmp.filePath(QStringLiteral("Data/zelmo.sqlite"));
+    {
+        Database db;
+        db.open(tmp.filePath(QStringLiteral("Data")));
+        db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'), (2, '00002');"
+                               "INSERT INTO felvetel (vk, felvetel, cim) VALUES (1, 1, 'Cecil'), "
+                               "(1, 2, 'ács'), (1, 3, 'Béla'), (2, 1, 'Ábel'), (2, 2, 'Ödön'), "
+                               "(2, 3, 'Ottó');"));
+    }
+    // The extension's name without ".so", as a user types it.
+    const QString extension = QStringLiteral(ZELMO_HU_EXTENSION).chopped(3);
+    const auto run = [&](const QString& file, const QString& sql, const QByteArray& input = {}) {
+        QProcess p;
+        QStringList args{QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                         QStringLiteral(".load '%1'").arg(extension), file};
+        if (!sql.isEmpty())
+            args << sql; // else the statements come on the standard input
+        p.start(shell, args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    };
+    QCOMPARE(run(store, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(run(store, QStringLiteral("SELECT group_concat(cim, '|') FROM "
+                                       "(SELECT cim FROM felvetel ORDER BY cim);")),
+             QStringLiteral("Ábel|ács|Béla|Cecil|Ottó|Ödön"));
+    QCOMPARE(run(store, QStringLiteral("SELECT count(*) FROM vk WHERE azonosito = '00001';"
+                                       "SELECT count(*) FROM felvetel WHERE cim = 'BÉLA';")),
+             QStringLiteral("1\n1"));
+    QCOMPARE(run(store, QStringLiteral("UPDATE felvetel SET cim = 'Ágnes' WHERE cim = 'ács';"
+                                       "VACUUM; PRAGMA integrity_check;")),
+             QStringLiteral("ok"));
+    // A dump loads back into a new store that the program opens as its own.
+    const QString dump = run(store, QStringLiteral(".dump"));
+    QVERIFY(dump.contains(QLatin1String("COLLATE HU")));
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("Masolat"))));
+    QCOMPARE(run(tmp.filePath(QStringLiteral("Masolat/zelmo.sqlite")), QString(), dump.toUtf8()),
+             QString());
+    Database copy;
+    copy.open(tmp.filePath(QStringLiteral("Masolat")));
+    QCOMPARE(integrityOf(copy), QStringLiteral("ok"));
+    Query q(copy, QStringLiteral("SELECT group_concat(cim, '|') FROM (SELECT cim FROM felvetel "
+                                 "ORDER BY cim)"));
+    q.open();
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ábel|Ágnes|Béla|Cecil|Ottó|Ödön"));
 }
 
 void TestStore::exclusiveLockExcludesOthers()

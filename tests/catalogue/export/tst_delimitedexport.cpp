@@ -96,7 +96,9 @@ private Q_SLOTS:
     void fileFormat_data();
     void fileFormat();
     void fileTakesItsPlaceOnlyWhenWritten();
+    void readBackByAnIndependentParser_data();
     void readBackByAnIndependentParser();
+    void finishedMessageCountsReplacedCharacters();
     void dialogStartsWithEverythingChecked();
     void exportFromTheDialog();
     void emptyFileName();
@@ -145,9 +147,21 @@ void TestDelimitedExport::fileFormat_data()
     QTest::newRow("«a;b;», every line closed by the separator")
         << two << QList<Row>{{QStringLiteral("a"), QStringLiteral("b")}} << Opts({0, 1})
         << QByteArray("s1;s2;\r\na;b;\r\n");
-    QTest::newRow("tab separator, nothing escaped without a quote")
+    QTest::newRow("no quote: a double quote inside encloses the value, another separator not")
         << two << QList<Row>{{QStringLiteral("say \"hi\""), QStringLiteral("x;y")}}
-        << Opts({0, 1}, u'\t') << QByteArray("s1\ts2\t\r\nsay \"hi\"\tx;y\t\r\n");
+        << Opts({0, 1}, u'\t') << QByteArray("s1\ts2\t\r\n\"say \"\"hi\"\"\"\tx;y\t\r\n");
+    QTest::newRow("no quote: the separator and line breaks enclose the value, only that one")
+        << QList<Field>{MakeField("a;b", FieldKind::Alpha), MakeField("c", FieldKind::Alpha),
+                        MakeField("m", FieldKind::Memo)}
+        << QList<Row>{{QStringLiteral("x;y"), QStringLiteral("két\r\nsor"), QStringLiteral("\"")},
+                      {QStringLiteral("x,y"), QStringLiteral("egy\nsor"), QVariant()}}
+        << Opts({0, 1, 2}, u';', QChar(), true)
+        << QByteArray("\"a;b\";c;m;\r\n\"x;y\";\"k\xe9t\r\nsor\";\"\"\"|\";\r\n"
+                      "x,y;\"egy\nsor\";;\r\n");
+    QTest::newRow("no quote: a decimal comma under the comma separator")
+        << QList<Field>{MakeField("ar", FieldKind::Float), MakeField("n", FieldKind::Integer)}
+        << QList<Row>{{1234.5, -3}} << Opts({0, 1}, u',')
+        << QByteArray("ar,n,\r\n\"1234,5\",-3,\r\n");
     QTest::newRow("double quote doubled inside the value")
         << one << QList<Row>{{QStringLiteral("say \"hi\"; now")}} << Opts({0}, u';', u'"')
         << QByteArray("\"s\";\r\n\"say \"\"hi\"\"; now\";\r\n");
@@ -235,42 +249,62 @@ void TestDelimitedExport::fileTakesItsPlaceOnlyWhenWritten()
     QCOMPARE(ReadAll(path), QByteArray("Kazetta;Hossz;\r\n1;10;\r\n2;20;\r\n"));
 }
 
+void TestDelimitedExport::readBackByAnIndependentParser_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QChar>("quote");
+    QTest::newRow("«;», no quote (the dialog's default)") << QChar(u';') << QChar();
+    QTest::newRow("«,», no quote") << QChar(u',') << QChar();
+    QTest::newRow("tab, no quote") << QChar(u'\t') << QChar();
+    QTest::newRow("«;», double quote") << QChar(u';') << QChar(u'"');
+}
+
 void TestDelimitedExport::readBackByAnIndependentParser()
 {
+    QFETCH(QChar, separator);
+    QFETCH(QChar, quote);
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         QSKIP("python3 is not installed");
     const QList<QStringList> values{
-        {QStringLiteral("Árvíztűrő tükörfúrógép"), QStringLiteral("ŐSZ, ŰR; \"idézet\"")},
-        {QStringLiteral("két\r\nsor"), QStringLiteral("'aposztróf'")},
-        {QString(), QStringLiteral("Kovács Béla")},
+        {QStringLiteral("Árvíztűrő tükörfúrógép"), QStringLiteral("ŐSZ, ŰR; \"idézet\""),
+         QStringLiteral("1")},
+        {QStringLiteral("két\r\nsor"), QStringLiteral("'aposztróf'"), QStringLiteral("2")},
+        {QString(), QStringLiteral("Kovács Béla"), QStringLiteral("3")},
+        {QStringLiteral("\"Idézőjellel\" kezdődik"), QStringLiteral("egy\nsor\tés ;,|"),
+         QStringLiteral("4")},
     };
     QList<Row> rows;
     for (const QStringList& v : values)
-        rows << Row{v.at(0), v.at(1)};
+        rows << Row{v.at(0), v.at(1), v.at(2).toInt()};
     MemoryDataSet ds(db_,
                      {MakeField("cim", FieldKind::Alpha, QStringLiteral("Cím")),
-                      MakeField("szereplok", FieldKind::Alpha, QStringLiteral("Szereplők"))},
+                      MakeField("megjegyzes", FieldKind::Alpha, QStringLiteral("Megjegyzés")),
+                      MakeField("vk", FieldKind::Integer, QStringLiteral("Kazetta"))},
                      rows);
     const QString path = QDir(folder_).filePath(QStringLiteral("videokazetták.csv"));
-    WriteDelimitedFile(ds, Opts({0, 1}, u';', u'"'), path);
+    const DelimitedResult r = WriteDelimitedFile(ds, Opts({0, 1, 2}, separator, quote), path);
+    QCOMPARE(r.replaced, 0);
 
     QProcess py;
-    py.start(python, {QStringLiteral("-c"),
-                      QStringLiteral("import csv, json, sys\n"
-                                     "with open(sys.argv[1], encoding='cp1250', newline='') as f:\n"
-                                     "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
-                      path});
+    py.start(python,
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv, json, sys\n"
+                             "with open(sys.argv[1], encoding='cp1250', newline='') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+              path, QString(separator)});
     QVERIFY(py.waitForFinished(30000));
     QCOMPARE(py.exitCode(), 0);
     const QJsonArray read = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     QCOMPARE(read.size(), values.size() + 1);
     // Each line's closing separator reads as one more, empty, value.
     QCOMPARE(read.at(0).toArray().toVariantList(),
-             QVariantList({QStringLiteral("Cím"), QStringLiteral("Szereplők"), QString()}));
+             QVariantList({QStringLiteral("Cím"), QStringLiteral("Megjegyzés"),
+                           QStringLiteral("Kazetta"), QString()}));
     for (qsizetype i = 0; i < values.size(); ++i)
-        QCOMPARE(read.at(i + 1).toArray().toVariantList(),
-                 QVariantList({values.at(i).at(0), values.at(i).at(1), QString()}));
+        QCOMPARE(
+            read.at(i + 1).toArray().toVariantList(),
+            QVariantList({values.at(i).at(0), values.at(i).at(1), values.at(i).at(2), QString()}));
 }
 
 void TestDelimitedExport::dialogStartsWithEverythingChecked()
@@ -330,7 +364,12 @@ void TestDelimitedExport::exportFromTheDialog()
         ReadAll(QDir(folder_).filePath(QStringLiteral("Kazetták.csv"))),
         QByteArray("\"vk\"|\"cim\"|\r\n\"1\"|\"Felv\xe9tel 1\"|\r\n\"2\"|\"Felv\xe9tel 2\"|\r\n"
                    "\"3\"|\"Felv\xe9tel 3\"|\r\n\"4\"|\"Felv\xe9tel 4\"|\r\n"));
-    QCOMPARE(messages_.infos(), QStringList{QStringLiteral("Kazetták.csv file kész.")});
+    // The whole path, not the bare name that was typed.
+    QCOMPARE(messages_.infos(),
+             QStringList{QDir::toNativeSeparators(
+                             QFileInfo(QDir(folder_).filePath(QStringLiteral("Kazetták.csv")))
+                                 .absoluteFilePath()) +
+                         QStringLiteral(" file kész.")});
     QVERIFY(messages_.errors().isEmpty());
     QVERIFY(stillOpen);
     QVERIFY(!stopEnabledAfter);
@@ -384,6 +423,25 @@ void TestDelimitedExport::stopWritesTheRowsSoFar()
                                        "2;Felv\xe9tel 2;20;\r\n3;Felv\xe9tel 3;30;\r\n"));
     QCOMPARE(messages_.infos(), QStringList{path + QStringLiteral(" file kész.")});
     QCOMPARE(ds.currentRow(), 3); // where the export stopped: the first row not written
+}
+
+void TestDelimitedExport::finishedMessageCountsReplacedCharacters()
+{
+    const QString path = QDir(folder_).filePath(QStringLiteral("Felvételek.csv"));
+    MemoryDataSet ds(db_, {MakeField("cim", FieldKind::Alpha, QStringLiteral("Cím"))},
+                     {{QStringLiteral("Őrült ✓")}, {QStringLiteral("★ \U0001F600 ű")}});
+    OnModal(QStringLiteral("frm_Hatarolt"), [&](QWidget* w) {
+        auto* d = qobject_cast<Tfrm_Hatarolt*>(w);
+        d->BitBtn1->click();
+        d->BitBtn3->click();
+    });
+    ExportDelimited(ds, path);
+    QCOMPARE(ReadAll(path), QByteArray("C\xedm;\r\n\xd5r\xfclt ?;\r\n? ? \xfb;\r\n"));
+    // One for each character, the one outside the 16-bit range included.
+    QCOMPARE(messages_.infos(),
+             QStringList{path + QStringLiteral(" file kész.\r\n3 karakter nem írható Windows-1250 "
+                                               "kódolással, a helyükön „?” áll. Az „Excelbe "
+                                               "(XLSX)” export megőrzi őket.")});
 }
 
 void TestDelimitedExport::failedExportIsReported()

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // The backup archive read back by tools that share no code with the program.
 class TestBackup : public QObject
 {
@@ -26,6 +30,7 @@ private Q_SLOTS:
     void sameDayArchiveIsReplaced();
     void failureLeavesNoArchive_data();
     void failureLeavesNoArchive();
+    void staleLitterIsRemoved();
     void openTransactionIsRefused();
     void actionProposesTheDaysName();
     void actionShowsAFailure();
@@ -94,7 +99,8 @@ QStringList TestBackup::pythonList(const QString& zip)
          QStringLiteral("import sys, zipfile\n"
                         "z = zipfile.ZipFile(sys.argv[1])\n"
                         "print('bad:', z.testzip())\n"
-                        "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\n"),
+                        "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size,\n"
+                        "                             oct(i.external_attr >> 16))\n"),
          zip});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput())
@@ -124,20 +130,32 @@ int TestBackup::rowsInArchivedStore(const QString& zip, const QString& table)
 void TestBackup::archiveHoldsTheFolder()
 {
     const QString zip = archiveDir() + QStringLiteral("/20260305.zip");
+    // A private store stays private once restored, whatever the umask.
+    QVERIFY(QFile::setPermissions(db_->filePath(), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(dataDir() + QStringLiteral("/jegyzet.txt"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     WriteBackupArchive(*db_, zip);
     QCOMPARE(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}), 0);
     const QStringList listed = pythonList(zip);
     QCOMPARE(listed.value(0), QStringLiteral("bad: None"));
     QStringList names;
+    QMap<QString, QString> modes;
     for (const QString& line : listed.mid(1)) {
         names << line.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(line.section(QLatin1Char(' '), 1, 1), QStringLiteral("8")); // Deflate
+        modes.insert(names.last(), line.section(QLatin1Char(' '), 3, 3));
     }
+    // Regular files with the live files' permissions.
+    QCOMPARE(modes.value(QStringLiteral("zelmo.sqlite")), QStringLiteral("0o100600"));
+    QCOMPARE(modes.value(QStringLiteral("jegyzet.txt")), QStringLiteral("0o100640"));
     names.sort();
     // Every file of the folder, the hidden one and the lock file too; the
     // store's journal (if any) belongs to the live file and stays out.
     QCOMPARE(names, (QStringList{".rejtett", "jegyzet.txt", "zelmo.lck", "zelmo.sqlite"}));
     QCOMPARE(rowsInArchivedStore(zip, QStringLiteral("felvetel")), 2);
+    QCOMPARE(QFileInfo(tmp_->filePath(QStringLiteral("visszaallitva/zelmo.sqlite"))).permissions() &
+                 ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(rowsInArchivedStore(zip, QStringLiteral("vk")), 2);
     // Nothing but the archive is left beside it.
     QCOMPARE(QDir(archiveDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -197,6 +215,43 @@ void TestBackup::failureLeavesNoArchive()
     }
     // The store is still open and usable.
     db_->exec(QStringLiteral("UPDATE vk SET hossz=1 WHERE vk=1"));
+}
+
+void TestBackup::staleLitterIsRemoved()
+{
+    // What killed backups left: scratch folders and a partial archive of
+    // libzip's naming; beside them files of other names, which stay.
+    const QDir dir(archiveDir());
+    for (const char* name : {".zelmo-mentes-Ab12Cd", ".zelmo-mentes-xY34zW"}) {
+        QVERIFY(dir.mkpath(QLatin1String(name)));
+        QFile f(dir.filePath(QLatin1String(name) + QStringLiteral("/zelmo.sqlite")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    const QStringList kept{"20260301.zip", "jegyzet.zip.txt", "regi.zip.1"};
+    for (const QString& name : kept + QStringList{"20260301.zip.Qw3rTy"}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+    }
+    // A backup of another catalogue still running into the same folder: its
+    // scratch folder is held, and a partial archive may be its own.
+    const QString running = dir.filePath(QStringLiteral(".zelmo-mentes-Fut123"));
+    QVERIFY(dir.mkpath(running));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    const auto entries = [&dir] {
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    WriteBackupArchive(*db_, dir.filePath(QStringLiteral("20260305.zip")));
+    QCOMPARE(entries(), (QStringList{".zelmo-mentes-Fut123", "20260301.zip", "20260301.zip.Qw3rTy",
+                                     "20260305.zip", "jegyzet.zip.txt", "regi.zip.1"}));
+    ::close(held);
+    WriteBackupArchive(*db_, dir.filePath(QStringLiteral("20260305.zip")));
+    QCOMPARE(entries(),
+             (QStringList{"20260301.zip", "20260305.zip", "jegyzet.zip.txt", "regi.zip.1"}));
 }
 
 void TestBackup::openTransactionIsRefused()
