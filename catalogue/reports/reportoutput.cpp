@@ -521,6 +521,14 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
         }
         // Thousands of pages take a while to show: the window keeps painting
         // and tells how far it is, but takes no input until they are in.
+        // The preview's own pages stay unpainted meanwhile: a new round has
+        // already freed the pictures the shown pages still point to, and
+        // painting one of them ended the program.
+        QWidget* pagesView = preview ? static_cast<QWidget*>(preview) : &dialog;
+        const bool updates = pagesView->updatesEnabled();
+        pagesView->setUpdatesEnabled(false);
+        const auto enableUpdates =
+            qScopeGuard([pagesView, updates] { pagesView->setUpdatesEnabled(updates); });
         QElapsedTimer tick;
         tick.start();
         PaintReport(layout, *p, [&](int page, int pages) {

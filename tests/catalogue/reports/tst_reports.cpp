@@ -698,7 +698,7 @@ void TestReports::previewShowsFirstPagesThenAll()
     // takes in the rest while it is open.
     Query rows(db_,
                QStringLiteral(
-                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000)"
                    " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
     rows.open();
     report::Definition d;
@@ -707,13 +707,20 @@ void TestReports::previewShowsFirstPagesThenAll()
     d.pageFooter.height = 10;
     d.detail.height = 5;
     d.detail.elements << report::DataField(QStringLiteral("cim"), 0, 0, 50, 0);
-    const int expected = (3000 + 50) / 51; // 51 bands of 5 mm on a 257 mm body
+    const int expected = (20000 + 50) / 51; // 51 bands of 5 mm on a 257 mm body
     report::Layout layout(d, rows);
     int first = -1;
     OnModal(QStringLiteral("PreviewDialog"), [&](QWidget* w) {
         auto* preview = w->findChild<QPrintPreviewWidget*>();
         first = preview->pageCount();
         QTRY_COMPARE_WITH_TIMEOUT(preview->pageCount(), expected, 20000);
+        // A new round of pages (as when the last ones arrive, or the page
+        // setup changes) while the window has to repaint: the pages shown
+        // must not be painted from the pictures the new round replaces.
+        for (QWidget* child : preview->findChildren<QWidget*>())
+            child->update();
+        preview->updatePreview();
+        QCOMPARE(preview->pageCount(), expected);
         static_cast<QDialog*>(w)->reject();
     });
     report::PreviewReport(layout, QString(), nullptr);
