@@ -5,6 +5,7 @@
 #include "catalogue/data/dataset.h"
 #include "catalogue/reports/bandreport.h"
 #include "catalogue/ui/printers.h"
+#include "common/application.h"
 #include "common/errors.h"
 #include "common/messages.h"
 
@@ -510,13 +511,17 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
         painting = true;
         const auto done = qScopeGuard([&] { painting = false; });
         if (!isPreviewPainting(p)) {
-            ProgressWindow window(&dialog);
-            // A PDF file chosen in the preview is written as the menu's is:
-            // the old file stays until the new one is whole.
-            if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty())
-                WritePdf(layout, p->outputFileName(), window.progress());
-            else
-                PaintReport(layout, *p, window.progress());
+            // What goes wrong is said here: an exception must not cross the
+            // preview's own code.
+            RunGuarded(&dialog, [&] {
+                ProgressWindow window(&dialog);
+                // A PDF file chosen in the preview is written as the menu's
+                // is: the old file stays until the new one is whole.
+                if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty())
+                    WritePdf(layout, p->outputFileName(), window.progress());
+                else
+                    PaintReport(layout, *p, window.progress());
+            });
             return;
         }
         // Thousands of pages take a while to show: the window keeps painting
