@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -526,14 +527,21 @@ void PreviewReport(Layout& layout, const QString& printerName, QWidget* parent)
         }
         // Thousands of pages take a while to show: the window keeps painting
         // and tells how far it is, but takes no input until they are in.
-        // The preview's own pages stay unpainted meanwhile: a new round has
-        // already freed the pictures the shown pages still point to, and
-        // painting one of them ended the program.
-        QWidget* pagesView = preview ? static_cast<QWidget*>(preview) : &dialog;
-        const bool updates = pagesView->updatesEnabled();
-        pagesView->setUpdatesEnabled(false);
-        const auto enableUpdates =
-            qScopeGuard([pagesView, updates] { pagesView->setUpdatesEnabled(updates); });
+        // The pages shown are out of sight meanwhile: a new round has
+        // already freed the pictures they are painted from, and repainting
+        // one of them ended the program. Hidden, they are not painted.
+        auto* pagesView = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+        const bool hide = pagesView && !pagesView->isHidden();
+        const bool focused = hide && pagesView->hasFocus();
+        if (hide)
+            pagesView->hide();
+        const auto showAgain = qScopeGuard([pagesView, hide, focused] {
+            if (!hide)
+                return;
+            pagesView->show();
+            if (focused)
+                pagesView->setFocus();
+        });
         QElapsedTimer tick;
         tick.start();
         PaintReport(layout, *p, [&](int page, int pages) {

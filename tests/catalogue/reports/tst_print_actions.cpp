@@ -165,7 +165,8 @@ void TestPrintActions::browserPrint()
 // written to "PDF fájl", then another opened with Enter (the preview) and
 // closed at any moment, its pages still being laid out or not, sometimes
 // printed from the preview into a PDF file. More rounds
-// (ZELMO_REPORT_ROUNDS) under the address sanitizer hunt a crash seen once.
+// (ZELMO_REPORT_ROUNDS, ZELMO_REPORT_SEED) under the address sanitizer hunt a
+// crash seen once.
 void TestPrintActions::reportsOpenedAndClosedOverAndOver()
 {
     w_->Db1.exec(QStringLiteral(
@@ -178,7 +179,9 @@ void TestPrintActions::reportsOpenedAndClosedOverAndOver()
     const int rounds = qEnvironmentVariableIsSet("ZELMO_REPORT_ROUNDS")
                            ? qEnvironmentVariableIntValue("ZELMO_REPORT_ROUNDS")
                            : 2;
-    QRandomGenerator rng(22011);
+    QRandomGenerator rng(qEnvironmentVariableIsSet("ZELMO_REPORT_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("ZELMO_REPORT_SEED"))
+                             : 22011u);
     const QStringList lists = {QStringLiteral("aNyomEgyszeru"), QStringLiteral("aNyomReszl"),
                                QStringLiteral("aNyomMinoseg"),  QStringLiteral("aNyomEgyszeru2"),
                                QStringLiteral("aNyomReszl2"),   QStringLiteral("aNyomMufaj")};
@@ -199,7 +202,10 @@ void TestPrintActions::reportsOpenedAndClosedOverAndOver()
         QVERIFY(!QTest::currentTestFailed());
         // The second previewed with Enter, closed a moment later, or printed.
         const int wait = rng.bounded(400);
-        const bool print = rng.bounded(4) == 0;
+        // Printed from the preview only when a cassette's list is laid out at
+        // once: a test's timer, unlike a user's click, would otherwise print
+        // from inside the painting of the preview's pages.
+        const bool print = second.endsWith(u'2') && rng.bounded(2) == 0;
         bool previewed = false;
         OnModal(QStringLiteral("frm_NyomValaszt"), [&](QWidget* d) {
             OnModal(QStringLiteral("PreviewDialog"), [&](QWidget* preview) {
