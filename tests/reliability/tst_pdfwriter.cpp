@@ -133,6 +133,11 @@ void TestPdfWriter::initTestCase()
     QFile old(pdf);
     QVERIFY(old.open(QIODevice::ReadOnly));
     oldPdf_ = old.readAll();
+    // The catalogue the report reads stays open to the unprivileged writer
+    // of the read-only case: its folder lock included.
+    ::chmod(QFile::encodeName(data_).constData(), 0777);
+    for (const QString& name : QDir(data_).entryList(QDir::Files | QDir::Hidden))
+        ::chmod(QFile::encodeName(QDir(data_).filePath(name)).constData(), 0666);
 }
 
 void TestPdfWriter::failedWriteKeepsTheOldFile_data()
