@@ -10,9 +10,11 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 #include <QTime>
 
 #include <array>
+#include <memory>
 
 #include <cmath>
 
@@ -35,8 +37,169 @@ QFont qfont(const Font& f)
     // Printed text follows the font's own metrics, not the screen's hinting,
     // so what fits when measured fits when painted.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping would join "fi" and "fl" into ligatures, whose text in a PDF is
+    // not the two letters: a search for "film" would not find it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+
+// The accents of Hungarian capitals reach above the ascent of some fonts
+// (the Tahoma the set-up installs among them): a line's room above its
+// baseline goes up to their top, so neither the line above nor the element's
+// edge cuts them.
+const QString TallLetters = QStringLiteral("ÁÉÍÓÖŐÚÜŰ");
+
+struct LineMetrics
+{
+    double above = 0; // top of the tallest letter to the baseline
+    double below = 0; // baseline to the bottom of the line
+    double step = 0;  // baseline to baseline
+};
+
+LineMetrics lineMetricsOf(const QFontMetricsF& fm)
+{
+    LineMetrics m;
+    m.above = std::max<double>(fm.ascent(), -fm.tightBoundingRect(TallLetters).top());
+    m.below = fm.descent();
+    m.step = m.above + m.below + std::max<double>(fm.leading(), 0);
+    return m;
+}
+
+double blockHeight(const LineMetrics& m, qsizetype lines)
+{
+    return lines <= 0 ? 0 : m.above + m.below + double(lines - 1) * m.step;
+}
+
+// The text broken into the lines it takes at `width` device pixels: at word
+// boundaries, inside a word only when the word alone is wider.
+QStringList wrapLines(const QString& text, const QFont& font, QPaintDevice* device, double width)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(u'\r', u'\n');
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : plain.split(u'\n')) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            qsizetype end = part.size();
+            while (end > 0 && part.at(end - 1).isSpace())
+                --end;
+            part.truncate(end);
+            lines << part;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+// Fonts of elements at the sizes a fitted text tries, with their metrics on
+// one device.
+class TextFitter
+{
+public:
+    struct Sized
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        LineMetrics lines;
+    };
+
+    explicit TextFitter(QPaintDevice* device) : device_(device) {}
+    ~TextFitter() { qDeleteAll(sized_); }
+    TextFitter(const TextFitter&) = delete;
+    TextFitter& operator=(const TextFitter&) = delete;
+
+    QPaintDevice* device() const { return device_; }
+
+    const Sized& at(const Font& f, double pointSize)
+    {
+        const QString key = QStringLiteral("%1|%2|%3|%4")
+                                .arg(f.family)
+                                .arg(int(f.bold))
+                                .arg(int(f.italic))
+                                .arg(int(std::lround(pointSize * 10)));
+        auto it = sized_.find(key);
+        if (it == sized_.end()) {
+            Font sizedFont = f;
+            sizedFont.pointSize = pointSize;
+            const QFont font = qfont(sizedFont);
+            QFontMetricsF metrics(font, device_);
+            const LineMetrics lines = lineMetricsOf(metrics);
+            it = sized_.insert(key, new Sized{font, metrics, lines});
+        }
+        return **it;
+    }
+
+    TextBlock fit(const Element& e, const QString& text, double widthPx, double heightPx)
+    {
+        // A hair of tolerance: a block measured to fill its room exactly fits.
+        const double room = heightPx + 0.01 * (device_->logicalDpiY() / 25.4);
+        const auto block = [&](const Sized& s, double size, QStringList lines, int hidden) {
+            TextBlock b;
+            b.pointSize = size;
+            b.height = blockHeight(s.lines, lines.size());
+            b.lines = std::move(lines);
+            b.hiddenItems = hidden;
+            b.above = s.lines.above;
+            b.step = s.lines.step;
+            return b;
+        };
+        double size = e.font.pointSize;
+        const bool shrinks = !e.stretch && e.minPointSize > 0 && e.minPointSize < size;
+        for (;;) {
+            const Sized& s = at(e.font, size);
+            QStringList lines = wrapLines(text, s.font, device_, widthPx);
+            if (e.stretch || blockHeight(s.lines, lines.size()) <= room)
+                return block(s, size, std::move(lines), 0);
+            if (!shrinks || size - 0.5 < e.minPointSize - 1e-9)
+                break;
+            size -= 0.5;
+        }
+        const Sized& s = at(e.font, size);
+        if (!e.itemSeparator.isEmpty()) {
+            // The items that fit whole, and how many more there are.
+            const QStringList items = text.split(e.itemSeparator);
+            for (qsizetype k = items.size() - 1; k >= 0 && items.size() > 1; --k) {
+                const QString more = QStringLiteral("+%1 további").arg(items.size() - k);
+                const QString shown =
+                    k > 0 ? items.mid(0, k).join(e.itemSeparator) + e.itemSeparator + more : more;
+                QStringList lines = wrapLines(shown, s.font, device_, widthPx);
+                if (blockHeight(s.lines, lines.size()) <= room || k == 0) {
+                    TextBlock b = block(s, size, std::move(lines), int(items.size() - k));
+                    return keepWholeLines(b, s.lines, room);
+                }
+            }
+        }
+        TextBlock b = block(s, size, wrapLines(text, s.font, device_, widthPx), 0);
+        return keepWholeLines(b, s.lines, room);
+    }
+
+private:
+    static TextBlock& keepWholeLines(TextBlock& b, const LineMetrics& m, double room)
+    {
+        qsizetype whole = 0;
+        while (whole < b.lines.size() && blockHeight(m, whole + 1) <= room)
+            ++whole;
+        if (whole < b.lines.size()) {
+            b.lines.resize(whole);
+            b.height = blockHeight(m, whole);
+        }
+        return b;
+    }
+
+    QPaintDevice* device_;
+    QHash<QString, Sized*> sized_;
+};
 
 // A line of the font with a little leading, for elements given no height.
 double lineHeight(const Font& f)
@@ -114,12 +277,14 @@ struct Layout::Measure
     QImage device{1, 1, QImage::Format_Mono};
     QHash<const Element*, QFontMetricsF*> metrics;
     double dpmm = MeasureDpi / MmPerInch;
+    std::unique_ptr<TextFitter> fitter;
 
     Measure()
     {
         const int dpm = int(std::lround(MeasureDpi / 0.0254));
         device.setDotsPerMeterX(dpm);
         device.setDotsPerMeterY(dpm);
+        fitter = std::make_unique<TextFitter>(&device);
     }
     ~Measure() { qDeleteAll(metrics); }
 
@@ -174,9 +339,7 @@ double Layout::bandHeight(const Band& band, int row)
         const double widthPx = e.width * measure_->dpmm;
         if (!text.contains(u'\n') && fm.horizontalAdvance(text) <= widthPx)
             continue;
-        const QRectF r =
-            fm.boundingRect(QRectF(0, 0, widthPx, 1e7), Qt::TextWordWrap | int(e.alignment), text);
-        const double needed = r.height() / measure_->dpmm;
+        const double needed = measure_->fitter->fit(e, text, widthPx, 0).height / measure_->dpmm;
         height = std::max(height, band.height + needed - e.height);
     }
     return height;
@@ -290,10 +453,12 @@ struct Painter::Fonts
     {
         QFont font;
         QFontMetricsF metrics;
+        LineMetrics lines;
         std::array<float, 0x250> latin; // advances of single characters, -1 not yet known
         QHash<QString, qreal> advances; // of short texts: numbers, times, names that repeat
 
-        Entry(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device)
+        Entry(const QFont& f, QPaintDevice* device)
+            : font(f), metrics(f, device), lines(lineMetricsOf(metrics))
         {
             latin.fill(-1);
         }
@@ -329,6 +494,7 @@ struct Painter::Fonts
     };
     const QPaintDevice* device = nullptr;
     QHash<const Element*, Entry*> entries;
+    std::unique_ptr<TextFitter> fitter; // wrapped texts, at the sizes they try
 
     ~Fonts() { qDeleteAll(entries); }
     void reset(const QPaintDevice* d)
@@ -338,6 +504,7 @@ struct Painter::Fonts
         qDeleteAll(entries);
         entries.clear();
         device = d;
+        fitter = std::make_unique<TextFitter>(const_cast<QPaintDevice*>(d));
     }
     Entry& of(const Element& e)
     {
@@ -429,15 +596,18 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
             e.stretch && growth <= 0 && !text.contains(u'\n') && f.charSum(text) <= maxWidth;
         if (!oneLine) {
             const double h = e.stretch ? e.height + growth : e.height;
-            const QRectF r(x, y, e.width * dpmm_, h * dpmm_);
-            if (e.stretch) {
-                p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
-            } else {
-                p.save();
-                p.setClipRect(r);
-                p.drawText(r, Qt::TextWordWrap | int(e.alignment), text);
-                p.restore();
-                currentFont_ = nullptr;
+            const TextBlock block = fonts_->fitter->fit(e, text, e.width * dpmm_, h * dpmm_);
+            const TextFitter::Sized& sized = fonts_->fitter->at(e.font, block.pointSize);
+            p.setFont(sized.font);
+            currentFont_ = nullptr;
+            for (qsizetype i = 0; i < block.lines.size(); ++i) {
+                const QString& l = block.lines.at(i);
+                double left = x;
+                if (e.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                    const double free = e.width * dpmm_ - sized.metrics.horizontalAdvance(l);
+                    left += e.alignment & Qt::AlignRight ? free : free / 2;
+                }
+                p.drawText(QPointF(left, y + block.above + double(i) * block.step), l);
             }
             return;
         }
@@ -468,7 +638,14 @@ void Painter::paintElement(QPainter& p, const Element& e, const QString& text, d
         else if (e.alignment & Qt::AlignHCenter)
             left = x + (e.width * dpmm_ - advance) / 2;
     }
-    p.drawText(QPointF(left, y + f.metrics.ascent()), line);
+    p.drawText(QPointF(left, y + f.lines.above), line);
+}
+
+TextBlock FitText(const Element& e, const QString& text, QPaintDevice* device, double heightMm)
+{
+    TextFitter fitter(device);
+    const double dpmm = device->logicalDpiX() / MmPerInch;
+    return fitter.fit(e, text, e.width * dpmm, heightMm * dpmm);
 }
 
 void Painter::paintBand(QPainter& p, const Band& band, int row, double top, double height,

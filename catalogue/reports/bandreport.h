@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -53,6 +54,13 @@ struct Element
     bool autoSize = false; // as wide as its text
     bool wordWrap = false; // lines broken at the width, cut at the height
     bool stretch = false;  // grows downward over the lines its text needs, making the band taller
+    // A wrapped text too long for its rectangle: the font shrinks in half
+    // points down to this size (0: it does not shrink); what still does not
+    // fit ends with "+N további" after the items (the parts between
+    // `itemSeparator`) that fit whole. Without a separator the lines that fit
+    // whole are shown. A line is never cut through.
+    double minPointSize = 0;
+    QString itemSeparator;
 };
 
 enum Frame
@@ -160,6 +168,20 @@ private:
     struct Measure;
     Measure* measure_;
 };
+
+// A wrapped text as it is painted in its element: the font size and the lines
+// that fit whole (all of them for a stretching element), with the room above
+// the first baseline and the step between baselines, in device pixels.
+struct TextBlock
+{
+    double pointSize = 0;
+    QStringList lines;
+    int hiddenItems = 0; // items replaced by "+N további"
+    double above = 0;  // first baseline below the element's top: the tallest capital's accent fits
+    double step = 0;   // baseline to baseline
+    double height = 0; // the element's top to the last line's bottom
+};
+TextBlock FitText(const Element& e, const QString& text, QPaintDevice* device, double heightMm);
 
 // Paints laid-out pages. The start time is what the date-and-time elements show.
 class Painter

@@ -83,7 +83,12 @@ Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(choices, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    // A click, the keyboard and a screen reader's action all end in a toggle:
+    // the printer box follows whichever chose.
+    connect(choices, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            RadioGroup1Click();
+    });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -120,7 +125,9 @@ int SelectPrintMode(QString& printerName, QWidget* parent)
     dialog.ComboBox1->addItems(printers);
     dialog.ComboBox1->addItem(report::PdfPrinterName);
     QString name = printerName;
-    if (name.isEmpty() && !printers.isEmpty())
+    if (printers.isEmpty())
+        name = report::PdfPrinterName; // the only place a report can go
+    else if (name.isEmpty())
         name = printers.constFirst();
     dialog.ComboBox1->setEditText(name);
     if (dialog.exec() != QDialog::Accepted)

@@ -20,11 +20,17 @@ Element outline(double left, double top, double width, double height)
     return e;
 }
 
-Element wrapped(Element e)
+// A list that shrinks to a size still readable on a label, then names how
+// many of its items did not fit.
+Element fitted(Element e, const QString& itemSeparator)
 {
     e.wordWrap = true;
+    e.minPointSize = 6;
+    e.itemSeparator = itemSeparator;
     return e;
 }
+
+const QString TitleSeparator = QStringLiteral(" · ");
 
 // A cassette's place on the sheet; the labels leave a gap to cut along.
 constexpr double CellWidth = 95;
@@ -77,8 +83,9 @@ TqrCimkek::TqrCimkek(Database& db)
         outline(0, 0, LabelWidth, SpineHeight),
         DataField(QStringLiteral("vk"), 2, 2, 25, 0, Qt::AlignLeft, font(14, true)),
         DataField(QStringLiteral("tipus_nev"), 2, 10, 25, 0, Qt::AlignLeft, font(8)),
-        wrapped(DataField(QStringLiteral("cimek"), 29, 2, LabelWidth - 31, SpineHeight - 4,
-                          Qt::AlignLeft, font(8))),
+        fitted(DataField(QStringLiteral("cimek"), 29, 2, LabelWidth - 31, SpineHeight - 4,
+                         Qt::AlignLeft, font(8)),
+               TitleSeparator),
         // The box label.
         outline(0, BoxTop, LabelWidth, BoxHeight),
         DataField(QStringLiteral("vk"), 3, BoxTop + 2, 40, 0, Qt::AlignLeft, font(16, true)),
@@ -86,8 +93,9 @@ TqrCimkek::TqrCimkek(Database& db)
                   font(9, true)),
         DataField(QStringLiteral("hossz_perc"), 45, BoxTop + 7, LabelWidth - 48, 0, Qt::AlignRight,
                   font(8)),
-        wrapped(DataField(QStringLiteral("felvetelek"), 3, BoxTop + 13, LabelWidth - 6,
-                          BoxHeight - 15, Qt::AlignLeft, font(8))),
+        fitted(DataField(QStringLiteral("felvetelek"), 3, BoxTop + 13, LabelWidth - 6,
+                         BoxHeight - 15, Qt::AlignLeft, font(8)),
+               QStringLiteral("\n")),
     };
 
     const Font small = font(6);

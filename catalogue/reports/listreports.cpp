@@ -356,11 +356,15 @@ TqrLista3::TqrLista3(Database& db, int grouping)
         const char* order;
         const char* key;
         const char* name;
+        const char* heading; // UTF-8: the menu's words for the grouping
     };
     static const Grouping groupings[] = {
-        {"ORDER BY minoseg_nev, vk.vk, felvetel.felvetel;", "minoseg", "minoseg_nev"},
-        {"ORDER BY tipus_nev, vk.vk, felvetel.felvetel;", "tipus", "tipus_nev"},
-        {"ORDER BY mufaj_nev, vk.vk, felvetel.felvetel;", "mufaj", "mufaj_nev"},
+        {"ORDER BY minoseg_nev, vk.vk, felvetel.felvetel;", "minoseg", "minoseg_nev",
+         "Felvételek minőség szerint"},
+        {"ORDER BY tipus_nev, vk.vk, felvetel.felvetel;", "tipus", "tipus_nev",
+         "Felvételek típus szerint"},
+        {"ORDER BY mufaj_nev, vk.vk, felvetel.felvetel;", "mufaj", "mufaj_nev",
+         "Felvételek műfajonként"},
     };
     if (grouping < 0 || grouping > 2)
         throw ZelmoError(QStringLiteral("Ismeretlen csoportosítás: %1").arg(grouping));
@@ -377,7 +381,11 @@ TqrLista3::TqrLista3(Database& db, int grouping)
     d.pageHeader.height = 18.2;
     d.pageHeader.frame = FrameBottom;
     d.pageHeader.elements
-        << box(54.6, 9.6) << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft, font(16, true)))
+        << box(54.6, 9.6)
+        << autoSized(Label(d.title, 0, 1.3, 0, 0, Qt::AlignLeft, font(16, true)))
+        // The three lists share a title: the heading says which grouping this is.
+        << Label(QString::fromUtf8(g.heading), 57.3, 3.0, d.pageWidth() - 57.3, 0, Qt::AlignLeft,
+                 font(11, true, true))
         << Label(QStringLiteral("kazetta"), 1.3, 11.9, 16.2, 0, Qt::AlignLeft, Heading)
         << Label(QStringLiteral("track"), 18.5, 11.9, 12.2, 0, Qt::AlignLeft, Heading)
         << Label(QStringLiteral("kezdete"), 31.8, 11.9, 14.9, 0, Qt::AlignRight, Heading)

@@ -17,6 +17,8 @@
 #include "tests/support/modaldriver.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void rowIsAsTallAsItsTallestBand();
     void labelsOfACassetteWithRecordings();
     void labelsOfACassetteWithoutRecordings();
+    void longListsFitOrSayHowManyMore_data();
+    void longListsFitOrSayHowManyMore();
     void sheetOfMoreCassettesThanOnePageHolds();
     void loansPrintKeepsTheRowsOrder();
     void xlsxChoiceWritesTheReportsRows();
@@ -228,6 +232,101 @@ void TestLabelReport::labelsOfACassetteWithRecordings()
     // The spine names them too.
     QCOMPARE(count(text, QStringLiteral("Őszi fűzfák")), 2);
     QCOMPARE(count(text, QStringLiteral("Tündérkert")), 2);
+}
+
+void TestLabelReport::longListsFitOrSayHowManyMore_data()
+{
+    QTest::addColumn<int>("recordings");
+    QTest::addColumn<bool>("shrinks");
+    QTest::addColumn<bool>("allShown");
+    QTest::newRow("a few: as they are") << 3 << false << true;
+    QTest::newRow("twelve: a smaller font holds them") << 12 << true << true;
+    QTest::newRow("twenty-five: the rest counted") << 25 << true << false;
+}
+
+// The box label and the spine of a cassette with many recordings: every line
+// whole, in a font no smaller than readable, and what did not fit counted.
+void TestLabelReport::longListsFitOrSayHowManyMore()
+{
+    QFETCH(int, recordings);
+    QFETCH(bool, shrinks);
+    QFETCH(bool, allShown);
+    QTemporaryDir dir;
+    Database db;
+    db.open(dir.path());
+    db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (7, '00007', "
+                           "300, 0)"));
+    for (int t = 1; t <= recordings; ++t)
+        db.exec(QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, hossz, szamlalo_tol, "
+                               "szamlalo_ig) VALUES (7, %1, 'Őszi történet %1', 10, '00:%2:00', "
+                               "'00:%3:00')")
+                    .arg(t)
+                    .arg(t, 2, 10, QLatin1Char('0'))
+                    .arg(t + 1, 2, 10, QLatin1Char('0')));
+    TqrCimkek report(db);
+    report.setCassette(7);
+    report.open();
+    report.layout().layOutAll();
+
+    // Laid out as on a 1200 dpi page, which the PDF file is.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(int(std::lround(1200 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(1200 / 0.0254)));
+    const double dpmm = 1200 / 25.4;
+    int fitted = 0;
+    for (const report::Element& e : report.definition.detail.elements) {
+        if (e.minPointSize <= 0)
+            continue;
+        ++fitted;
+        const QString text =
+            report.Qry.displayTextAt(0, report.Qry.indexOf(e.field)).replace(u'\r', u'\n');
+        const QStringList items = text.split(e.itemSeparator);
+        QCOMPARE(items.size(), qsizetype(recordings));
+        const report::TextBlock block = report::FitText(e, text, &device, e.height);
+        QVERIFY2(block.height <= e.height * dpmm + 1, qPrintable(e.field));
+        QVERIFY(block.pointSize >= 6);
+        if (e.field == QLatin1String("felvetelek")) { // the spine's titles are longer
+            QCOMPARE(block.pointSize < e.font.pointSize, shrinks);
+            QCOMPARE(block.hiddenItems == 0, allShown);
+        }
+        // What is shown is the items in order, each whole, then the count.
+        QString shown = block.lines.join(QLatin1Char(' ')).simplified();
+        QString expected = items.mid(0, recordings - block.hiddenItems)
+                               .join(e.itemSeparator == QLatin1String("\n") ? QStringLiteral(" ")
+                                                                            : e.itemSeparator)
+                               .simplified();
+        if (block.hiddenItems > 0) {
+            const QString more = QStringLiteral("+%1 további").arg(block.hiddenItems);
+            QVERIFY2(block.lines.last().endsWith(more), qPrintable(block.lines.join(u'|')));
+            expected = (expected + QLatin1Char(' ') +
+                        (e.itemSeparator == QLatin1String("\n") ? QString() : e.itemSeparator) +
+                        QLatin1Char(' ') + more)
+                           .simplified();
+        }
+        QCOMPARE(shown, expected);
+    }
+    QCOMPARE(fitted, 2);
+
+    // By the pixels of the sheet: nothing stands below the box label's list,
+    // between its end and the label's edge.
+    const int dpm = int(std::lround(600 / 0.0254));
+    QImage page(int(190 * 600 / 25.4), int(80 * 600 / 25.4), QImage::Format_RGB32);
+    page.setDotsPerMeterX(dpm);
+    page.setDotsPerMeterY(dpm);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    report::Painter(report.layout()).paintPage(painter, 0);
+    painter.end();
+    const double px = 600 / 25.4;
+    const int listBottom = int(std::ceil((21 + 13 + 35) * px));
+    const int labelEdge = int((21 + 50) * px) - int(0.3 * px);
+    int ink = 0;
+    for (int y = listBottom + 1; y < labelEdge; ++y)
+        for (int x = int(4 * px); x < int(88 * px); ++x)
+            ink += qGray(page.pixel(x, y)) < 160;
+    QCOMPARE(ink, 0);
+    report.close();
+    db.close();
 }
 
 void TestLabelReport::labelsOfACassetteWithoutRecordings()

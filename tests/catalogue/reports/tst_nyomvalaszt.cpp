@@ -4,6 +4,8 @@
 #include "common/paths.h"
 #include "tests/support/modaldriver.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void printerBoxFollowsTheChoice();
+    void printerBoxFollowsTheScreenReadersToggle();
     void printerList_data();
     void printerList();
 
@@ -113,6 +116,38 @@ void TestNyomValaszt::printerBoxFollowsTheChoice()
     QCOMPARE(images(), (QList<bool>{false, false, true}));
 }
 
+// A screen reader toggles the radio button through its accessible action,
+// without a click: the box must follow all the same, and OK prints there.
+void TestNyomValaszt::printerBoxFollowsTheScreenReadersToggle()
+{
+    SetPrinterListOverride(PrinterListOverride{{QStringLiteral("Alfa")}, QString()});
+    bool enabledAfterToggle = false;
+    bool disabledAfterBack = false;
+    OnModal(QStringLiteral("frm_NyomValaszt"), [&](QWidget* w) {
+        const auto toggle = [](QRadioButton* radio) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(radio);
+            QVERIFY(a && a->actionInterface());
+            QVERIFY(a->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction()));
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(item(w, 1));
+        QVERIFY(item(w, 1)->isChecked());
+        enabledAfterToggle =
+            box(w)->isEnabled() && w->findChild<QLabel*>(QStringLiteral("Label1"))->isEnabled();
+        toggle(item(w, 0));
+        disabledAfterBack = !box(w)->isEnabled();
+        toggle(item(w, 1));
+        box(w)->setCurrentIndex(box(w)->findText(report::PdfPrinterName));
+        QTest::keyClick(box(w)->lineEdit(), Qt::Key_Return);
+    });
+    QString printer;
+    QCOMPARE(SelectPrintMode(printer), int(PrintOnPrinter));
+    QVERIFY(enabledAfterToggle);
+    QVERIFY(disabledAfterBack);
+    QCOMPARE(printer, report::PdfPrinterName);
+}
+
 void TestNyomValaszt::printerList_data()
 {
     QTest::addColumn<QStringList>("printers");
@@ -124,7 +159,10 @@ void TestNyomValaszt::printerList_data()
     QTest::newRow("the caller's printer kept")
         << QStringList{QStringLiteral("Alfa"), QStringLiteral("Béta")} << QStringLiteral("Béta")
         << QStringLiteral("Béta");
-    QTest::newRow("no printer, empty box") << QStringList{} << QString() << QString();
+    QTest::newRow("no printer: the PDF file, not an empty box")
+        << QStringList{} << QString() << report::PdfPrinterName;
+    QTest::newRow("no printer left of the one remembered")
+        << QStringList{} << QStringLiteral("Alfa") << report::PdfPrinterName;
 }
 
 void TestNyomValaszt::printerList()

@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 // The print commands of the main window and the browser, on a machine
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void cassettePreview();
     void oneCassetteList();
     void browserPrint();
+    void reportsOpenedAndClosedOverAndOver();
 
 private:
     QString pdf(const QString& name) const { return tmp_->filePath(name); }
@@ -154,6 +159,91 @@ void TestPrintActions::browserPrint()
     QVERIFY2(text.contains(QStringLiteral("Böngésző")), qPrintable(text));
     for (const char* title : {"Egy", "Kettő", "Három"})
         QVERIFY(text.contains(QString::fromUtf8(title)));
+}
+
+// The menu's reports one after another as a user goes through them: a list
+// written to "PDF fájl", then another opened with Enter (the preview) and
+// closed at any moment, its pages still being laid out or not, sometimes
+// printed from the preview into a PDF file. More rounds
+// (ZELMO_REPORT_ROUNDS, ZELMO_REPORT_SEED) under the address sanitizer hunt a
+// crash seen once.
+void TestPrintActions::reportsOpenedAndClosedOverAndOver()
+{
+    w_->Db1.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+        "INSERT INTO vk (vk, azonosito, hossz, szabad) SELECT i, printf('%05d', i), 240, 0 FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1469) "
+        "INSERT INTO felvetel (vk, felvetel, cim, hossz, szereplok) SELECT 4 + i / 10, "
+        "i % 10 + 1, 'Őszi film ' || i, 20, 'Kovács Béla, Nagy Éva, Őrsi Ödön, Fűzy Ünige, "
+        "Bíró Ágnes, Szűcs Ilona, Tóth Ferenc, Kiss Éva, Szabó Ödön, Varga Ünige' FROM n"));
+    const int rounds = qEnvironmentVariableIsSet("ZELMO_REPORT_ROUNDS")
+                           ? qEnvironmentVariableIntValue("ZELMO_REPORT_ROUNDS")
+                           : 2;
+    QRandomGenerator rng(qEnvironmentVariableIsSet("ZELMO_REPORT_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("ZELMO_REPORT_SEED"))
+                             : 22011u);
+    const QStringList lists = {QStringLiteral("aNyomEgyszeru"), QStringLiteral("aNyomReszl"),
+                               QStringLiteral("aNyomMinoseg"),  QStringLiteral("aNyomEgyszeru2"),
+                               QStringLiteral("aNyomReszl2"),   QStringLiteral("aNyomMufaj")};
+    for (int round = 0; round < rounds; ++round) {
+        const QString first = lists.at(rng.bounded(int(lists.size())));
+        const QString second = lists.at(rng.bounded(int(lists.size())));
+        w_->TblVK->moveTo(rng.bounded(3));
+        // The first into the PDF file.
+        QFile::remove(written_);
+        OnModal(QStringLiteral("frm_NyomValaszt"), [](QWidget* d) {
+            d->findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->click();
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+            combo->setCurrentIndex(combo->findText(report::PdfPrinterName));
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        w_->action(first)->trigger();
+        QVERIFY2(QFile::exists(written_), qPrintable(first));
+        QVERIFY(!QTest::currentTestFailed());
+        // The second previewed with Enter, closed a moment later, or printed.
+        const int wait = rng.bounded(400);
+        // Printed from the preview only when a cassette's list is laid out at
+        // once: a test's timer, unlike a user's click, would otherwise print
+        // from inside the painting of the preview's pages.
+        const bool print = second.endsWith(u'2') && rng.bounded(2) == 0;
+        bool previewed = false;
+        OnModal(QStringLiteral("frm_NyomValaszt"), [&](QWidget* d) {
+            OnModal(QStringLiteral("PreviewDialog"), [&](QWidget* preview) {
+                previewed = true;
+                QTest::qWait(wait);
+                if (!print) {
+                    static_cast<QDialog*>(preview)->reject();
+                    return;
+                }
+                QFile::remove(written_);
+                // Without a printer the preview's printing asks for a PDF file.
+                auto* answer = new QTimer;
+                answer->setInterval(20);
+                QObject::connect(answer, &QTimer::timeout, [this, answer, preview] {
+                    auto* files = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                    if (!files || files == preview)
+                        return;
+                    answer->stop();
+                    answer->deleteLater();
+                    files->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(written_);
+                    QMetaObject::invokeMethod(files, "accept");
+                });
+                answer->start();
+                for (QAction* a : preview->findChild<QToolBar*>()->actions())
+                    if (a->text().contains(QLatin1String("Print"), Qt::CaseInsensitive) &&
+                        !a->text().contains(QLatin1String("Setup"), Qt::CaseInsensitive)) {
+                        a->trigger();
+                        break;
+                    }
+            });
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        w_->action(second)->trigger();
+        QVERIFY2(previewed, qPrintable(second));
+        if (print)
+            QVERIFY2(QFile::exists(written_), qPrintable(second + QStringLiteral(" printed")));
+        QVERIFY(!QTest::currentTestFailed());
+    }
 }
 
 QTEST_MAIN(TestPrintActions)

@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -58,6 +60,13 @@ private Q_SLOTS:
     void pdfEntryWritesTheChosenFile();
     void exportChoiceOpensTheDelimitedExport();
     void previewShowsFirstPagesThenAll();
+
+    void pdfTextLayerIsPlainAndNamed();
+    void groupedListSaysItsGrouping_data();
+    void groupedListSaysItsGrouping();
+    void accentsOfCapitalsAreDrawnWhole_data();
+    void accentsOfCapitalsAreDrawnWhole();
+    void wrappedLinesDoNotCrowd();
 
 private:
     QString pdfPath(const QString& name) const { return tmp_.filePath(name); }
@@ -107,6 +116,49 @@ QMultiHash<QString, double> wordLefts(const QString& path)
         lefts.insert(m.captured(2), m.captured(1).toDouble() * 25.4 / 72.0);
     }
     return lefts;
+}
+
+// A band of the elements over one row whose field "t" holds `text`,
+// painted alone on an image of 600 dots per inch.
+QImage paintBand(Database& db, const QList<report::Element>& elements, double height,
+                 const QString& text)
+{
+    Query row(db, QStringLiteral("SELECT :t AS t"));
+    row.setParam(QStringLiteral("t"), text);
+    row.open();
+    report::Definition d;
+    d.detail.height = height;
+    d.detail.elements = elements;
+    report::Layout layout(d, row);
+    layout.layOutAll();
+    const int dpm = int(std::lround(600 / 0.0254));
+    QImage image(int(100 * 600 / 25.4), int((height + 2) * 600 / 25.4), QImage::Format_RGB32);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    report::Painter(layout).paintPage(painter, 0);
+    painter.end();
+    row.close();
+    return image;
+}
+
+// The rows of an image that hold ink (dark pixels).
+QList<bool> inkRows(const QImage& image)
+{
+    QList<bool> rows(image.height(), false);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && !rows[y]; ++x)
+            rows[y] = qGray(line[x]) < 128;
+    }
+    return rows;
+}
+
+int firstInkRow(const QImage& image)
+{
+    return int(inkRows(image).indexOf(true));
 }
 
 int count(const QString& text, const QString& what)
@@ -520,7 +572,9 @@ void TestReports::progressAndCancel()
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(QDir(tmp_.path())
+                    .entryList({QStringLiteral(".zelmo-pdf-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 }
 
@@ -568,30 +622,37 @@ void TestReports::stretchingPerformersMakeTheBandTaller()
 
 void TestReports::listPrintWithoutPrinterOffersPdf_data()
 {
+    QTest::addColumn<bool>("clearBox"); // the user empties the proposed "PDF fájl"
     QTest::addColumn<bool>("answer");
-    QTest::newRow("yes writes the PDF") << true;
-    QTest::newRow("no writes nothing") << false;
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the PDF file proposed, no question") << false << false << true;
+    QTest::newRow("emptied box, yes writes the PDF") << true << true << true;
+    QTest::newRow("emptied box, no writes nothing") << true << false << false;
 }
 
 void TestReports::listPrintWithoutPrinterOffersPdf()
 {
+    QFETCH(bool, clearBox);
     QFETCH(bool, answer);
+    QFETCH(bool, written);
     SetPrinterListOverride(PrinterListOverride{});
     QString asked;
     SetMessageBoxHandler([&](const MessageBoxRequest& r) {
         asked = r.text;
         return answer ? QMessageBox::Yes : QMessageBox::No;
     });
-    const QString path = pdfPath(QStringLiteral("noprinter%1.pdf").arg(answer));
+    const QString path = pdfPath(QStringLiteral("noprinter%1%2.pdf").arg(clearBox).arg(answer));
     report::SetPdfFileNameHandler([&](const QString&) { return path; });
-    OnModal(QStringLiteral("frm_NyomValaszt"), [](QWidget* w) {
+    OnModal(QStringLiteral("frm_NyomValaszt"), [clearBox](QWidget* w) {
         w->findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->click();
+        if (clearBox)
+            w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setEditText(QString());
         QTest::keyClick(w, Qt::Key_Return);
     });
     PrintSimpleList(db_, 1);
-    QVERIFY(asked.contains(QStringLiteral("Nincs telepített nyomtató")));
-    QCOMPARE(QFile::exists(path), answer);
-    if (answer)
+    QCOMPARE(asked.contains(QStringLiteral("Nincs telepített nyomtató")), clearBox);
+    QCOMPARE(QFile::exists(path), written);
+    if (written)
         QVERIFY(pdfText(path).contains(QStringLiteral("Őszi fűzfák")));
 }
 
@@ -637,7 +698,7 @@ void TestReports::previewShowsFirstPagesThenAll()
     // takes in the rest while it is open.
     Query rows(db_,
                QStringLiteral(
-                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000)"
                    " SELECT x AS nr, 'sor ' || x AS cim FROM n"));
     rows.open();
     report::Definition d;
@@ -646,19 +707,135 @@ void TestReports::previewShowsFirstPagesThenAll()
     d.pageFooter.height = 10;
     d.detail.height = 5;
     d.detail.elements << report::DataField(QStringLiteral("cim"), 0, 0, 50, 0);
-    const int expected = (3000 + 50) / 51; // 51 bands of 5 mm on a 257 mm body
+    const int expected = (20000 + 50) / 51; // 51 bands of 5 mm on a 257 mm body
     report::Layout layout(d, rows);
     int first = -1;
     OnModal(QStringLiteral("PreviewDialog"), [&](QWidget* w) {
         auto* preview = w->findChild<QPrintPreviewWidget*>();
         first = preview->pageCount();
         QTRY_COMPARE_WITH_TIMEOUT(preview->pageCount(), expected, 20000);
+        // A new round of pages (as when the last ones arrive, or the page
+        // setup changes) while the window has to repaint: the pages shown
+        // must not be painted from the pictures the new round replaces.
+        for (QWidget* child : preview->findChildren<QWidget*>())
+            child->update();
+        preview->updatePreview();
+        QCOMPARE(preview->pageCount(), expected);
         static_cast<QDialog*>(w)->reject();
     });
     report::PreviewReport(layout, QString(), nullptr);
     QVERIFY(first >= 1);
     QVERIFY(first < expected);
     QVERIFY(layout.done());
+}
+
+void TestReports::pdfTextLayerIsPlainAndNamed()
+{
+    // "fi" and "fl" come back as the letters a search types, and the file
+    // says who made it and what it is.
+    db_.exec(
+        QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (9, '00009', 180, 60);"
+                       "INSERT INTO felvetel (vk, felvetel, cim, hossz, szereplok) VALUES"
+                       " (9, 1, 'Fifi filmje', 60, 'Flóra Ferenc, Fischer Ilona'),"
+                       " (9, 2, 'Az official flotta', 60, 'Ruffle Éva')"));
+    const auto cleanup = qScopeGuard([this] {
+        db_.exec(QStringLiteral("DELETE FROM felvetel WHERE vk = 9; DELETE FROM vk WHERE vk = 9"));
+    });
+    TqrLista2 report(db_);
+    report.setCassette(9);
+    const QString path = render(report, QStringLiteral("ligatures.pdf"));
+    const QString text = pdfText(path);
+    for (const char* word : {"Fifi filmje", "official flotta", "Flóra Ferenc", "Fischer", "Ruffle"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+    QVERIFY2(!text.contains(QChar(0xFB01)) && !text.contains(QChar(0xFB02)), qPrintable(text));
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    QVERIFY(info.waitForFinished(60000));
+    const QString said = QString::fromUtf8(info.readAllStandardOutput());
+    QCOMPARE(info.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(info.readAllStandardError()), QString()); // no repair needed
+    for (const char* line : {"Title:\\s+Részletes lista\\n", "Subject:\\s+Részletes lista\\n",
+                             "Author:\\s+Zelmo\\n", "Creator:\\s+Zelmo\\n", "Pages:\\s+1\\n"})
+        QVERIFY2(QRegularExpression(QString::fromUtf8(line)).match(said).hasMatch(),
+                 qPrintable(QString::fromUtf8(line) + QLatin1Char('\n') + said));
+}
+
+void TestReports::groupedListSaysItsGrouping_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("quality") << 0 << QStringLiteral("Felvételek minőség szerint");
+    QTest::newRow("type") << 1 << QStringLiteral("Felvételek típus szerint");
+    QTest::newRow("genre") << 2 << QStringLiteral("Felvételek műfajonként");
+}
+
+void TestReports::groupedListSaysItsGrouping()
+{
+    QFETCH(int, grouping);
+    QFETCH(QString, heading);
+    TqrLista3 report(db_, grouping);
+    const QString text = pdfText(render(report, QStringLiteral("heading%1.pdf").arg(grouping)));
+    QCOMPARE(count(text, heading), 1);
+    for (const QString& other : {QStringLiteral("minőség szerint"), QStringLiteral("típus szerint"),
+                                 QStringLiteral("műfajonként")})
+        if (!heading.endsWith(other))
+            QVERIFY2(!text.contains(other), qPrintable(other));
+}
+
+void TestReports::accentsOfCapitalsAreDrawnWhole_data()
+{
+    // The kinds of element that printed «Őszi» as «Oszi»: a wrapped text (the
+    // labels), a stretching one (the detailed list's performers) and a line
+    // (the simple list), each at the top of its band.
+    QTest::addColumn<int>("kind"); // 0 wrapped, 1 stretching, 2 one line
+    QTest::newRow("wrapped") << 0;
+    QTest::newRow("stretching over lines") << 1;
+    QTest::newRow("one line") << 2;
+}
+
+void TestReports::accentsOfCapitalsAreDrawnWhole()
+{
+    QFETCH(int, kind);
+    const report::Font tahoma{QStringLiteral("Tahoma"), 9, false, false};
+    report::Element e = report::DataField(QStringLiteral("t"), 5, 2, 80, 0, Qt::AlignLeft, tahoma);
+    e.wordWrap = kind != 2;
+    e.stretch = kind == 1;
+    const QString filler = kind == 1 ? QStringLiteral(" és még sok más szereplő a folytatásban, "
+                                                      "akik miatt a szöveg több sorra törik")
+                                     : QString();
+    const QImage accented = paintBand(db_, {e}, 10, QStringLiteral("ŐŰÁÉ") + filler);
+    const QImage bare = paintBand(db_, {e}, 10, QStringLiteral("OUAE") + filler);
+    const double dpmm = 600 / 25.4;
+    const int capitalsTop = firstInkRow(bare);
+    const int accentsTop = firstInkRow(accented);
+    QVERIFY(capitalsTop > 0);
+    // The accents stand clearly above the capitals, inside the element.
+    QVERIFY2(accentsTop < capitalsTop - 9 * 0.3528 * dpmm * 0.08,
+             qPrintable(QStringLiteral("accents from row %1, capitals from %2")
+                            .arg(accentsTop)
+                            .arg(capitalsTop)));
+    QVERIFY2(accentsTop >= int(2 * dpmm) - 1, qPrintable(QString::number(accentsTop)));
+}
+
+void TestReports::wrappedLinesDoNotCrowd()
+{
+    // Lines of accented capitals under lines with descenders: from one line
+    // to the next at least the whole height of a line's ink, so the accents
+    // never reach into the line above.
+    const report::Font tahoma{QStringLiteral("Tahoma"), 9, false, false};
+    report::Element e = report::DataField(QStringLiteral("t"), 5, 0, 60, 30, Qt::AlignLeft, tahoma);
+    e.wordWrap = true;
+    const auto inkExtent = [&](const QString& text) {
+        const QList<bool> rows = inkRows(paintBand(db_, {e}, 30, text));
+        return rows.lastIndexOf(true) - rows.indexOf(true) + 1;
+    };
+    const QString line = QStringLiteral("ŐŰÁÉ gyjp");
+    const qsizetype one = inkExtent(line);
+    const qsizetype four = inkExtent(QStringList(4, line).join(QLatin1Char('\n')));
+    QVERIFY(one > 0);
+    QVERIFY2((four - one) / 3 >= one,
+             qPrintable(QStringLiteral("step %1, one line %2").arg((four - one) / 3).arg(one)));
 }
 
 QTEST_MAIN(TestReports)
