@@ -5,6 +5,7 @@
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
+#include "catalogue/export/sqlfile.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -270,6 +271,7 @@ class TestCrash : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void killedAtRandomPointsLosesNothingCommitted();
+    void sqlFileSaveKilledKeepsAWholeFile();
 };
 
 void TestCrash::killedAtRandomPointsLosesNothingCommitted()
@@ -355,6 +357,45 @@ void TestCrash::killedAtRandomPointsLosesNothingCommitted()
     qInfo("%d kills, %d edits committed (%d of them unreported), %lld ms", Kills, next, unreported,
           static_cast<long long>(clock.elapsed()));
     QVERIFY(next > Kills / 2); // the kills fell among the edits, not only before them
+}
+
+// The SQL window's save killed at random: the file on disk is always one of
+// the texts saved whole, never empty or cut short.
+void TestCrash::sqlFileSaveKilledKeepsAWholeFile()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString file = tmp.filePath(QStringLiteral("lekérdezés.sql"));
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("UPDATE vk SET megjegyzes='Őszi felvétel %1' WHERE vk=%1;").arg(i);
+    const SqlFileText longText{lines.join(QLatin1Char('\n')), QStringLiteral("\r\n")};
+    const SqlFileText shortText{QStringLiteral("SELECT * FROM vk;"), QStringLiteral("\n")};
+    WriteSqlFile(file, shortText);
+    QSet<QByteArray> whole;
+    for (const SqlFileText& text : {longText, shortText}) {
+        WriteSqlFile(file, text);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        whole.insert(f.readAll());
+    }
+    QRandomGenerator delays(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 40; ++round) {
+        child::Process p = child::start([&](int fd) {
+            child::report(fd, QByteArrayLiteral("ready"));
+            for (int i = 0;; ++i)
+                WriteSqlFile(file, i % 2 ? shortText : longText);
+        });
+        QVERIFY(p.pid > 0);
+        readUntilReady(p.reports);
+        QThread::usleep(unsigned(delays.bounded(20000)));
+        child::kill(p);
+        child::readAll(p);
+        QVERIFY(WIFSIGNALED(child::wait(p)));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(whole.contains(f.readAll()), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCrash)

@@ -8,6 +8,7 @@
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/htmlpage.h"
+#include "catalogue/export/sqlfile.h"
 #include "catalogue/ui/settings.h"
 #include "common/errors.h"
 #include "maintenance/paradoximport.h"
@@ -131,7 +132,7 @@ void TestFullDisk::writerKeepsOldData_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<bool>("readOnly");
-    for (const char* writer : {"store commits", "settings", "csv export", "html export",
+    for (const char* writer : {"store commits", "settings", "csv export", "html export", "sql file",
                                "import of old tables", "upgrade", "repair"}) {
         QTest::addRow("%s, full disk", writer) << QString::fromLatin1(writer) << false;
         QTest::addRow("%s, read-only folder", writer) << QString::fromLatin1(writer) << true;
@@ -148,6 +149,7 @@ void TestFullDisk::writerKeepsOldData()
     QDir().mkpath(folder);
     const QString target =
         QDir(folder).filePath(writer == QLatin1String("html export") ? QStringLiteral("régi.htm")
+                              : writer == QLatin1String("sql file")  ? QStringLiteral("régi.sql")
                                                                      : QStringLiteral("régi.csv"));
     const QString ini = QDir(folder).filePath(QStringLiteral("Zelmo.ini"));
 
@@ -166,6 +168,9 @@ void TestFullDisk::writerKeepsOldData()
         fillStore(data, 300);
         writeBytes(target, "régi tartalom\r\n");
         limit = 4096;
+    } else if (writer == QLatin1String("sql file")) {
+        writeBytes(target, "SELECT * FROM vk;\r\n");
+        limit = 1024; // less than what a write buffer would hold back
     } else if (writer == QLatin1String("import of old tables")) {
         for (const QString& name : QDir(oldTables_).entryList(QDir::Files))
             QFile::copy(QDir(oldTables_).filePath(name), QDir(folder).filePath(name));
@@ -241,6 +246,12 @@ void TestFullDisk::writerKeepsOldData()
                         columns.append({f, vk.field(f).name, 20, Qt::AlignLeft});
                     WriteHtmlFile(target, vk, columns, {QStringLiteral("Kazetták"), {}, {}, {}});
                 }
+            } else if (writer == QLatin1String("sql file")) {
+                QStringList lines;
+                for (int i = 0; i < 60; ++i)
+                    lines << QStringLiteral("UPDATE vk SET megjegyzes='Őszi felvétel' WHERE vk=%1;")
+                                 .arg(i);
+                WriteSqlFile(target, {lines.join(QLatin1Char('\n')), QStringLiteral("\r\n")});
             } else if (writer == QLatin1String("repair")) {
                 RunTableRepair(folder, feedback);
             } else {
@@ -263,6 +274,8 @@ void TestFullDisk::writerKeepsOldData()
         said.startsWith(QLatin1String("error ")) ? said.mid(6) : errors.join(QLatin1Char('\n'));
     QVERIFY2(!message.isEmpty(), qPrintable(QStringLiteral("no failure reported:\n") + said));
     QVERIFY2(saysWhyInHungarian(message), qPrintable(message));
+    if (writer == QLatin1String("sql file") && !readOnly)
+        QVERIFY2(message.contains(QStringLiteral("Betelt a lemez")), qPrintable(message));
     qInfo("%s", qPrintable(message.section(QLatin1Char('\n'), 0, 1)));
     QVERIFY2(!said.contains(QLatin1String("info Verzióváltás kész")), qPrintable(said));
 
@@ -304,6 +317,8 @@ void TestFullDisk::realFullDisk()
     const QByteArray iniBefore = fixture::checksums(disk).value(QStringLiteral("Zelmo.ini"));
     const QString csv = QDir(disk).filePath(QStringLiteral("régi.csv"));
     writeBytes(csv, "régi tartalom\r\n");
+    const QString sql = QDir(disk).filePath(QStringLiteral("régi.sql"));
+    writeBytes(sql, "SELECT * FROM vk;\r\n");
     fillStore(disk, 3);
     {
         // Whatever room is left is taken.
@@ -365,6 +380,14 @@ void TestFullDisk::realFullDisk()
         csvMessage = e.message();
     }
     QVERIFY2(csvMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(csvMessage));
+
+    QString sqlMessage;
+    try {
+        WriteSqlFile(sql, {QString(8000, QChar(u'ő')), QStringLiteral("\r\n")});
+    } catch (const ZelmoError& e) {
+        sqlMessage = e.message();
+    }
+    QVERIFY2(sqlMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(sqlMessage));
     QMap<QString, QByteArray> after = contents(disk);
     after.remove(QLatin1String(Database::FileName));
     QMap<QString, QByteArray> expected = files;
