@@ -114,6 +114,8 @@ Tfrm_SQL::Tfrm_SQL(Database& db, QWidget* parent) : QDialog(parent), db_(db)
     connect(Qry, &DataSet::reset, this, &Tfrm_SQL::updateActions);
     updateActions();
     SetupDialog(this, QStringLiteral("frm_SQL"), true, false);
+    // Closes of the windows under this one pass here first (eventFilter).
+    qApp->installEventFilter(this);
 }
 
 Tfrm_SQL::~Tfrm_SQL()
@@ -485,14 +487,10 @@ void Tfrm_SQL::beginRun()
     Button1->show();
     sinceEvents_.start();
     sqlite3_progress_handler(handle_, ProgressInstructions, &Tfrm_SQL::progressHandler, this);
-    // A close meant for another window (the program's termination) waits
-    // until the statement has stopped.
-    qApp->installEventFilter(this);
 }
 
 void Tfrm_SQL::endRun()
 {
-    qApp->removeEventFilter(this);
     sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
     handle_ = nullptr;
     running_ = false;
@@ -526,25 +524,33 @@ void Tfrm_SQL::Button1Click()
 
 bool Tfrm_SQL::eventFilter(QObject* watched, QEvent* event)
 {
-    if (running_ && event->type() == QEvent::Close && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        // The boxes this window asks with close as they always do.
-        if (w->isWindow() && w != this && !isAncestorOf(w)) {
-            if (!held_.contains(w))
-                held_ << w;
-            Button1Click();
-            event->ignore();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    // Once this window has closed, the held closes go their way.
+    if (event->type() != QEvent::Close || !watched->isWidgetType() || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    // A window under this one closing (the program's termination closes the
+    // main window) would close the store under the window's statements: it
+    // waits until they have stopped and this window has closed.
+    bool under = false;
+    for (QWidget* p = parentWidget(); p && !under; p = p->parentWidget())
+        under = p == watched;
+    if (!under)
+        return QDialog::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (!held_.contains(w))
+        held_ << w;
+    event->ignore();
+    if (running_)
+        Button1Click();
+    else
+        QTimer::singleShot(0, this, [this] { finishHeldClose(); });
+    return true;
 }
 
 // After a run that a close waited for: the store is free again, so the
 // window closes, and the windows whose close was held back close after it.
 bool Tfrm_SQL::finishHeldClose()
 {
-    if (held_.isEmpty() && !closeAfterRun_)
+    if (running_ || (held_.isEmpty() && !closeAfterRun_))
         return false;
     if (!held_.isEmpty()) {
         // Nobody is there to answer whether to keep an open transaction.

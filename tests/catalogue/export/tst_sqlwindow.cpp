@@ -756,6 +756,8 @@ void TestSqlWindow::terminationWaitsForTheStatement_data()
         << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;\n") + Endless +
                QStringLiteral(";\nCOMMIT;")
         << 180;
+    QTest::newRow("the window open on the user's open transaction")
+        << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;") << 180;
 }
 
 // SIGTERM while a series runs: the statement is stopped first, then the
@@ -795,7 +797,10 @@ void TestSqlWindow::terminationWaitsForTheStatement()
     target = nullptr;
     QVERIFY(!runningAtClose);
     QTRY_VERIFY(!w);
-    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.first().text));
+    for (const auto& b : std::as_const(boxes_))
+        QVERIFY2(b.caption == QStringLiteral("Üzenet") &&
+                     b.text == QStringLiteral("SQL futtatás kész.\r\nMódosított sorok száma: 1."),
+                 qPrintable(b.text));
     QVERIFY(!db_->isOpen());
     db_->open(folder);
     QCOMPARE(count(QStringLiteral("SELECT hossz FROM vk WHERE vk=1")), length);
