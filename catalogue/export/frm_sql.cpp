@@ -456,7 +456,10 @@ void Tfrm_SQL::runCommands(const QString& text)
     if (result.stopped) {
         const int left = int(statements.size()) - result.executed;
         QString text = QStringLiteral("Az SQL futtatás leállítva.");
-        if (result.executed > 0)
+        if (result.transactionRolledBack)
+            text += QStringLiteral("\r\nAz adatbázis visszagörgette a nyitott tranzakciót: ami "
+                                   "benne íródott, nem maradt meg.");
+        else if (result.executed > 0)
             text += QStringLiteral("\r\nA lefutott %1 utasítás végrehajtva marad%2.")
                         .arg(result.executed)
                         .arg(db_.isOpen() && db_.inTransaction()

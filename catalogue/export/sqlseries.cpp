@@ -298,6 +298,7 @@ SqlSeriesResult RunSqlSeries(Database& db, const QList<QString>& statements,
             if (failure) {
                 if (failure->interrupted && runner.stopRequested()) {
                     result.stopped = true;
+                    result.transactionRolledBack = wasInTransaction && !db.inTransaction();
                     break;
                 }
                 result.error = QStringLiteral("A(z) %1. utasítás nem futott le: %2\r\n%3")

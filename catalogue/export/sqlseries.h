@@ -37,7 +37,10 @@ struct SqlSeriesResult
     // The whole message for the statement that failed (its number and first
     // words, why, and what stays done); empty when none failed.
     QString error;
-    bool stopped = false;     // the user stopped it, or declined a statement
+    bool stopped = false; // the user stopped it, or declined a statement
+    // Stopping the statement rolled back the transaction it ran in (the
+    // engine does so for a write cut short inside the user's BEGIN).
+    bool transactionRolledBack = false;
     bool rowsWritten = false; // an INSERT, UPDATE or DELETE ran
     qint64 changedRows = 0;   // the rows those statements changed
     QStringList copies;       // the archive copies made before risky statements

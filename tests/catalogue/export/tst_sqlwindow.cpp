@@ -692,17 +692,30 @@ void TestSqlWindow::longStatementStops_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("byClosing"); // the window closed instead of "Leállítás"
     QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("check"); // a count that must be 1 afterwards
     const QString series = QStringLiteral("UPDATE vk SET hossz=7 WHERE vk=1;\n") + Endless +
                            QStringLiteral(";\nUPDATE vk SET hossz=9 WHERE vk=2;");
     QTest::newRow("series, Leállítás")
         << series << false
         << "Az SQL futtatás leállítva.\r\nA lefutott 1 utasítás végrehajtva marad.\r\n"
-           "A többi 2 utasítás nem futott le.";
+           "A többi 2 utasítás nem futott le."
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240";
     QTest::newRow("query, Leállítás")
         << "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
            "SELECT x FROM c)"
-        << false << "A lekérdezés leállítva, nincs eredménye.";
-    QTest::newRow("series, window closed") << series << true << "";
+        << false << "A lekérdezés leállítva, nincs eredménye."
+        << "SELECT 1";
+    QTest::newRow("series, window closed")
+        << series << true << ""
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240";
+    QTest::newRow("a write inside the user's transaction")
+        << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;\nUPDATE vk SET hossz=(SELECT "
+                          "count(*) FROM (%1));\nCOMMIT;")
+               .arg(Endless)
+        << false
+        << "Az SQL futtatás leállítva.\r\nAz adatbázis visszagörgette a nyitott tranzakciót: ami "
+           "benne íródott, nem maradt meg.\r\nA többi 2 utasítás nem futott le."
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=180";
 }
 
 void TestSqlWindow::longStatementStops()
@@ -710,6 +723,7 @@ void TestSqlWindow::longStatementStops()
     QFETCH(QString, text);
     QFETCH(bool, byClosing);
     QFETCH(QString, said);
+    QFETCH(QString, check);
     QPointer<Tfrm_SQL> w = openWindow();
     QVERIFY(w);
     bool stopVisible = false;
@@ -724,10 +738,8 @@ void TestSqlWindow::longStatementStops()
     w->aFuttat->trigger();
     QVERIFY(stopVisible);
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-    if (text.startsWith(QLatin1String("UPDATE"))) {
-        QCOMPARE(count(QStringLiteral("SELECT hossz FROM vk WHERE vk=1")), 7);
-        QCOMPARE(count(QStringLiteral("SELECT hossz FROM vk WHERE vk=2")), 240);
-    }
+    QVERIFY(!db_->inTransaction());
+    QCOMPARE(count(check), 1);
     if (byClosing) {
         QVERIFY(infos().isEmpty());
         QTRY_VERIFY(!w);
