@@ -145,7 +145,8 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    // Runs one piece of the series; false when the series is to stop.
+    // Runs one piece of the series: its failure, if any; `declined` when the
+    // user said no to a statement that drops or alters a catalogue table.
     std::optional<Failure> run(int number, const QString& statement, bool& declined)
     {
         sqlite3* h = db_.handle();
@@ -416,6 +417,11 @@ QString CopyStoreToArchive(Database& db)
     if (!QDir().mkpath(archive))
         throw failed(QStringLiteral("Az Archiv mappa nem hozható létre: %1")
                          .arg(QDir::toNativeSeparators(archive)));
+    // What a killed copy left behind is of no use: only whole copies have their name.
+    QDir archiveDir(archive);
+    for (const QString& stale :
+         archiveDir.entryList({QStringLiteral("zelmo-*.sqlite.part")}, QDir::Files | QDir::Hidden))
+        archiveDir.remove(stale);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = archive + QStringLiteral("/zelmo-") + stamp + QStringLiteral(".sqlite");
     for (int i = 2; QFileInfo::exists(target); ++i)

@@ -658,6 +658,13 @@ void TestSqlWindow::riskyStatements()
         return t.replace(QStringLiteral("%OUT%"), out).replace(QStringLiteral("%DATA%"), data);
     };
     answer_ = yes ? QMessageBox::Yes : QMessageBox::No;
+    // A copy cut short by a kill before.
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/Archiv")));
+    {
+        QFile stale(data + QStringLiteral("/Archiv/zelmo-20261212-235959.sqlite.part"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("félbemaradt");
+    }
     Tfrm_SQL* w = openWindow();
     QVERIFY(w);
     w->SynEdit1->setText(place(text));
@@ -676,7 +683,8 @@ void TestSqlWindow::riskyStatements()
     const QDir archive(data + QStringLiteral("/Archiv"));
     const QStringList made = archive.entryList({QStringLiteral("*.sqlite")}, QDir::Files);
     QCOMPARE(made.size(), copies);
-    QVERIFY(archive.entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    // Cleared by the next copy; left alone otherwise.
+    QCOMPARE(archive.entryList({QStringLiteral("*.part")}, QDir::Files).size(), copies ? 0 : 1);
     if (copies) {
         // The store as it was just before: every catalogue table there.
         const QStringList tables = tablesOf(archive.filePath(made.first()));
