@@ -481,9 +481,9 @@ void Tfrm_SQL::beginRun()
 {
     handle_ = db_.handle();
     running_ = true;
-    stopRequested_ = false;
+    // A close held back just before (the program's termination) lets nothing start.
+    stopRequested_ = !held_.isEmpty();
     closeAfterRun_ = false;
-    held_.clear();
     for (QAction* a : {aUj, aMegnyit, aMent, aExport, aFuttat, aBezar})
         a->setEnabled(false);
     Button1->setEnabled(true);

@@ -42,6 +42,30 @@ void ChooseFile(QWidget* dialog, const QString& path)
 const QString Endless = QStringLiteral(
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c");
 
+// Calls `act` once, while the window's statement number `before` + 1 (or
+// its query) is in the middle of its work: the store stands paused for the
+// window's events only then, never between two statements.
+void WhileRunning(Tfrm_SQL* w, Database& db, int before, std::function<void()> act)
+{
+    auto* timer = new QTimer(w);
+    timer->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, w, [=, &db] {
+        // A bar that has not moved yet stands below its minimum. Should the
+        // moment never come, the statement is stopped all the same after a
+        // while rather than left running for ever, and the test fails on what
+        // it finds.
+        const bool moment =
+            w->isRunning() && db.isPaused() && std::max(0, w->ProgressBar1->value()) >= before;
+        if (!moment && !(w->isRunning() && ++*ticks > 1500))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
 // Stands in for the main window: its close closes the store, as the program's does.
 class MainStandIn : public QWidget
 {
@@ -701,21 +725,24 @@ void TestSqlWindow::longStatementStops_data()
     QTest::addColumn<bool>("byClosing"); // the window closed instead of "Leállítás"
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("check"); // a count that must be 1 afterwards
+    QTest::addColumn<int>("before");    // the statements before the long one
     const QString series = QStringLiteral("UPDATE vk SET hossz=7 WHERE vk=1;\n") + Endless +
                            QStringLiteral(";\nUPDATE vk SET hossz=9 WHERE vk=2;");
     QTest::newRow("series, Leállítás")
         << series << false
         << "Az SQL futtatás leállítva.\r\nA lefutott 1 utasítás végrehajtva marad.\r\n"
            "A többi 2 utasítás nem futott le."
-        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240";
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240"
+        << 1;
     QTest::newRow("query, Leállítás")
         << "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
            "SELECT x FROM c)"
         << false << "A lekérdezés leállítva, nincs eredménye."
-        << "SELECT 1";
+        << "SELECT 1" << 0;
     QTest::newRow("series, window closed")
         << series << true << ""
-        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240";
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=7 AND (SELECT hossz FROM vk WHERE vk=2)=240"
+        << 1;
     QTest::newRow("a write inside the user's transaction")
         << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;\nUPDATE vk SET hossz=(SELECT "
                           "count(*) FROM (%1));\nCOMMIT;")
@@ -723,7 +750,7 @@ void TestSqlWindow::longStatementStops_data()
         << false
         << "Az SQL futtatás leállítva.\r\nAz adatbázis visszagörgette a nyitott tranzakciót: ami "
            "benne íródott, nem maradt meg.\r\nA többi 2 utasítás nem futott le."
-        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=180";
+        << "SELECT (SELECT hossz FROM vk WHERE vk=1)=180" << 2;
 }
 
 void TestSqlWindow::longStatementStops()
@@ -732,10 +759,11 @@ void TestSqlWindow::longStatementStops()
     QFETCH(bool, byClosing);
     QFETCH(QString, said);
     QFETCH(QString, check);
+    QFETCH(int, before);
     QPointer<Tfrm_SQL> w = openWindow();
     QVERIFY(w);
     bool stopVisible = false;
-    QTimer::singleShot(300, w, [&] {
+    WhileRunning(w, *db_, before, [&] {
         stopVisible = w->Button1->isVisible() && w->isRunning();
         if (byClosing)
             w->close();
@@ -768,16 +796,17 @@ void TestSqlWindow::terminationWaitsForTheStatement_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("length"); // cassette 1's afterwards
+    QTest::addColumn<int>("before"); // statements before the long one; -1: none runs long
     QTest::newRow("each committed")
         << QStringLiteral("UPDATE vk SET hossz=7 WHERE vk=1;\n") + Endless +
                QStringLiteral(";\nUPDATE vk SET hossz=9 WHERE vk=2;")
-        << 7;
+        << 7 << 1;
     QTest::newRow("inside the user's transaction")
         << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;\n") + Endless +
                QStringLiteral(";\nCOMMIT;")
-        << 180;
+        << 180 << 2;
     QTest::newRow("the window open on the user's open transaction")
-        << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;") << 180;
+        << QStringLiteral("BEGIN; UPDATE vk SET hossz=7 WHERE vk=1;") << 180 << -1;
 }
 
 // SIGTERM while a series runs: the statement is stopped first, then the
@@ -786,6 +815,7 @@ void TestSqlWindow::terminationWaitsForTheStatement()
 {
     QFETCH(QString, text);
     QFETCH(int, length);
+    QFETCH(int, before);
     const QString folder = db_->folder();
     MainStandIn main;
     QPointer<Tfrm_SQL> w = new Tfrm_SQL(*db_, &main);
@@ -810,9 +840,12 @@ void TestSqlWindow::terminationWaitsForTheStatement()
         });
         installed = true;
     }
-    QTimer::singleShot(300, [] { ::raise(SIGTERM); });
+    if (before >= 0)
+        WhileRunning(w, *db_, before, [] { ::raise(SIGTERM); });
     w->SynEdit1->setText(text);
     w->aFuttat->trigger();
+    if (before < 0)
+        ::raise(SIGTERM);
     QTRY_VERIFY(closed);
     target = nullptr;
     QVERIFY(!runningAtClose);
