@@ -32,6 +32,9 @@ sqlite3* Database::handle() const
 {
     if (!db_)
         throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
+    if (paused_)
+        throw DbError(QStringLiteral("Az adatbázison egy SQL utasítás fut; várja meg a végét, "
+                                     "vagy állítsa le."));
     return db_;
 }
 
@@ -394,7 +397,7 @@ std::optional<Database::RowChanges> Database::rowChanges(const QString& table) c
     return *it;
 }
 
-int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char*,
+int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char* schema,
                          const char*)
 {
     const char* table = nullptr;
@@ -422,7 +425,8 @@ int Database::authorizer(void* self, int action, const char* a3, const char* a4,
         if (!inScope)
             db->wholeChanges_.insert(name);
     }
-    return SQLITE_OK;
+    auto* db = static_cast<Database*>(self);
+    return db->guard_ ? db->guard_(action, a3, a4, schema) : SQLITE_OK;
 }
 
 void Database::notifyChanges(QObject* originator)

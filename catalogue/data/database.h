@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -122,6 +123,33 @@ public:
     private:
         Database& db_;
     };
+    // A say over what statements may do, for statements the user typed: while
+    // set, every action the engine puts to the connection's authorizer is put
+    // to the guard too, with the authorizer's arguments (action code, its two
+    // names, the schema), and its answer (SQLITE_OK, SQLITE_DENY or
+    // SQLITE_IGNORE) is the engine's. An empty guard ends it.
+    using StatementGuard =
+        std::function<int(int action, const char* arg1, const char* arg2, const char* schema)>;
+    void setStatementGuard(StatementGuard guard) { guard_ = std::move(guard); }
+
+    // While it lives, a statement of this connection stands paused inside its
+    // progress handler so that the windows can take their events, and SQLite
+    // forbids the connection any other use until it goes on: handle() refuses
+    // with a message instead of letting a repaint or a timer step into it.
+    class PausedScope
+    {
+    public:
+        explicit PausedScope(Database& db) : db_(db), was_(db.paused_) { db_.paused_ = true; }
+        ~PausedScope() { db_.paused_ = was_; }
+        PausedScope(const PausedScope&) = delete;
+        PausedScope& operator=(const PausedScope&) = delete;
+
+    private:
+        Database& db_;
+        bool was_;
+    };
+    bool isPaused() const { return paused_; }
+
     // While tablesChanged is delivered: what changed in `table`, when all that
     // changed there were in-place updates made in a RowUpdateScope.
     std::optional<RowChanges> rowChanges(const QString& table) const;
@@ -147,6 +175,8 @@ private:
     QHash<QString, RowChanges> noticeRows_; // what the notice being delivered says
     bool deferred_ = false;
     QObject* deferredOriginator_ = nullptr;
+    StatementGuard guard_;
+    bool paused_ = false;
     friend class Transaction;
 };
 

@@ -27,8 +27,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,7 +41,12 @@
 
 namespace {
 
-constexpr int ResultColumnWidth = 64;
+// A result column is as wide as its title and the values it shows, up to this.
+constexpr int ResultColumnMaxWidth = 320;
+// How often a running statement lets the window take its events: often
+// enough to answer a click at once, seldom enough to cost nothing.
+constexpr int EventsEveryMs = 30;
+constexpr int ProgressInstructions = 2000;
 const QString SqlError = QStringLiteral("SQL hiba:\r\n");
 
 // SQL colouring with the keywords of the store's own dialect.
@@ -107,6 +114,8 @@ Tfrm_SQL::Tfrm_SQL(Database& db, QWidget* parent) : QDialog(parent), db_(db)
     connect(Qry, &DataSet::reset, this, &Tfrm_SQL::updateActions);
     updateActions();
     SetupDialog(this, QStringLiteral("frm_SQL"), true, false);
+    // Closes of the windows under this one pass here first (eventFilter).
+    qApp->installEventFilter(this);
 }
 
 Tfrm_SQL::~Tfrm_SQL()
@@ -212,6 +221,17 @@ void Tfrm_SQL::createLayout()
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 1);
     ProgressBar1->hide();
+    Button1 = new QPushButton(QStringLiteral("Leállítás"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setToolTip(QStringLiteral("A futó SQL utasítás leállítása"));
+    Button1->setAutoDefault(false);
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, &Tfrm_SQL::Button1Click);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(4);
+    bottom->addWidget(ProgressBar1, 1);
+    bottom->addWidget(Button1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +239,7 @@ void Tfrm_SQL::createLayout()
     layout->setMenuBar(MainMenu1);
     layout->addWidget(ToolBar1);
     layout->addWidget(PageControl1, 1);
-    layout->addWidget(ProgressBar1);
+    layout->addLayout(bottom);
 }
 
 void Tfrm_SQL::setupEditor()
@@ -360,55 +380,201 @@ void Tfrm_SQL::runQuery(const QString& text)
                   this);
         return;
     }
+    // The engine's complaint about the text itself, in the window's words.
+    const QString wrong = SqlPrepareFailure(db_, text);
+    if (!wrong.isEmpty()) {
+        ShowError(SqlError + wrong, this);
+        return;
+    }
     Qry->setSql(text);
+    QString failure;
+    beginRun();
     try {
         Qry->open();
     } catch (const DbError& e) {
-        ShowError(SqlError + e.message(), this);
+        failure = e.message();
+    }
+    const bool stopped = stopRequested_;
+    endRun();
+    if (finishHeldClose())
+        return;
+    if (stopped && !Qry->isActive()) {
+        ShowInfo(QStringLiteral("A lekérdezés leállítva, nincs eredménye."), this);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        ShowError(SqlError + failure, this);
         return;
     }
     PageControl1->setCurrentWidget(TabSheet2);
-    for (int c = 0; c < model_->columnCount(); ++c)
-        DBGrid1->setColumnWidth(c, ResultColumnWidth);
+    // As wide as the title and the values need, so that a short number does
+    // not take a long text's room and a long text does not push the rest away.
+    DBGrid1->horizontalHeader()->setResizeContentsPrecision(200);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        DBGrid1->resizeColumnToContents(c);
+        if (DBGrid1->columnWidth(c) > ResultColumnMaxWidth)
+            DBGrid1->setColumnWidth(c, ResultColumnMaxWidth);
+    }
 }
 
 void Tfrm_SQL::runCommands(const QString& text)
 {
     const QList<QString> statements = SplitSqlStatements(text);
-    running_ = true;
-    for (QAction* a : {aUj, aMegnyit, aMent, aExport, aFuttat, aBezar})
-        a->setEnabled(false);
     ProgressBar1->setRange(0, std::max(1, int(statements.size())));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    // The window takes input between the commands; every 10 ms is enough to
-    // stay responsive and costs nothing beside a committed statement.
-    QElapsedTimer sinceInput;
-    sinceInput.start();
-    QApplication::processEvents();
-    const SqlSeriesResult result = RunSqlSeries(db_, statements, [&](int executed) {
+    beginRun();
+    SqlSeriesOptions options;
+    // The window takes input between the commands too.
+    options.afterEach = [this](int executed) {
         ProgressBar1->setValue(executed);
-        if (sinceInput.elapsed() >= 10) {
+        if (sinceEvents_.elapsed() >= EventsEveryMs) {
             QApplication::processEvents();
-            sinceInput.restart();
+            sinceEvents_.restart();
         }
-    });
+    };
+    options.confirm = [this](const SqlStatementRisk& risk) {
+        return AskYesNo(
+            QStringLiteral("A(z) %1. utasítás %2:\r\n%3\r\n\r\nFuttatás előtt a program másolatot "
+                           "készít a katalógusról az adatbázis mappa Archiv mappájába.\r\n"
+                           "Futtassam az utasítást?")
+                .arg(QString::number(risk.number), risk.what, SqlStatementOpening(risk.statement)),
+            QStringLiteral("Megerősítés"), this);
+    };
+    options.stopRequested = [this] { return stopRequested_; };
+    QApplication::processEvents();
+    const SqlSeriesResult result = RunSqlSeries(db_, statements, options);
+    endRun();
+    if (finishHeldClose())
+        return;
+    const QString notes = result.notes.join(QStringLiteral("\r\n"));
+    const QString withNotes = notes.isEmpty() ? QString() : QStringLiteral("\r\n") + notes;
+    if (!result.error.isEmpty()) {
+        ShowError(SqlError + result.error + withNotes, this);
+        return;
+    }
+    if (result.stopped) {
+        const int left = int(statements.size()) - result.executed;
+        QString text = QStringLiteral("Az SQL futtatás leállítva.");
+        if (result.transactionRolledBack)
+            text += QStringLiteral("\r\nAz adatbázis visszagörgette a nyitott tranzakciót: ami "
+                                   "benne íródott, nem maradt meg.");
+        else if (result.executed > 0)
+            text += QStringLiteral("\r\nA lefutott %1 utasítás végrehajtva marad%2.")
+                        .arg(result.executed)
+                        .arg(db_.isOpen() && db_.inTransaction()
+                                 ? QStringLiteral(", de a tranzakciójuk még nincs lezárva")
+                                 : QString());
+        if (left > 0)
+            text += QStringLiteral("\r\nA többi %1 utasítás nem futott le.").arg(left);
+        ShowInfo(text + withNotes, this);
+        return;
+    }
+    QString done = QStringLiteral("SQL futtatás kész.");
+    if (result.rowsWritten)
+        done += QStringLiteral("\r\nMódosított sorok száma: %1.").arg(result.changedRows);
+    ShowInfo(done + withNotes, this);
+    ProgressBar1->hide();
+}
+
+void Tfrm_SQL::beginRun()
+{
+    handle_ = db_.handle();
+    running_ = true;
+    // A close held back just before (the program's termination) lets nothing start.
+    stopRequested_ = !held_.isEmpty();
+    closeAfterRun_ = false;
+    for (QAction* a : {aUj, aMegnyit, aMent, aExport, aFuttat, aBezar})
+        a->setEnabled(false);
+    Button1->setEnabled(true);
+    Button1->show();
+    sinceEvents_.start();
+    sqlite3_progress_handler(handle_, ProgressInstructions, &Tfrm_SQL::progressHandler, this);
+}
+
+void Tfrm_SQL::endRun()
+{
+    sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    handle_ = nullptr;
     running_ = false;
+    Button1->hide();
     for (QAction* a : {aUj, aMegnyit, aMent, aFuttat, aBezar})
         a->setEnabled(true);
     updateActions();
-    if (!result.error.isEmpty()) {
-        ShowError(SqlError + result.error, this);
-        return;
+}
+
+int Tfrm_SQL::progressHandler(void* window)
+{
+    auto* self = static_cast<Tfrm_SQL*>(window);
+    if (!self->stopRequested_ && self->sinceEvents_.elapsed() >= EventsEveryMs) {
+        // The statement stands still meanwhile: nothing may use the store.
+        Database::PausedScope paused(self->db_);
+        QApplication::processEvents();
+        self->sinceEvents_.restart();
     }
-    ShowInfo(QStringLiteral("SQL futtatás kész."), this);
-    ProgressBar1->hide();
+    return self->stopRequested_ ? 1 : 0;
+}
+
+void Tfrm_SQL::Button1Click()
+{
+    if (!running_ || stopRequested_)
+        return;
+    stopRequested_ = true;
+    Button1->setEnabled(false);
+    if (handle_)
+        sqlite3_interrupt(handle_);
+}
+
+bool Tfrm_SQL::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once this window has closed, the held closes go their way.
+    if (event->type() != QEvent::Close || !watched->isWidgetType() || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    // A window under this one closing (the program's termination closes the
+    // main window) would close the store under the window's statements: it
+    // waits until they have stopped and this window has closed.
+    bool under = false;
+    for (QWidget* p = parentWidget(); p && !under; p = p->parentWidget())
+        under = p == watched;
+    if (!under)
+        return QDialog::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (!held_.contains(w))
+        held_ << w;
+    event->ignore();
+    if (running_)
+        Button1Click();
+    else
+        QTimer::singleShot(0, this, [this] { finishHeldClose(); });
+    return true;
+}
+
+// After a run that a close waited for: the store is free again, so the
+// window closes, and the windows whose close was held back close after it.
+bool Tfrm_SQL::finishHeldClose()
+{
+    if (running_ || (held_.isEmpty() && !closeAfterRun_))
+        return false;
+    if (!held_.isEmpty()) {
+        // Nobody is there to answer whether to keep an open transaction.
+        if (db_.isOpen() && db_.inTransaction())
+            RunSqlSeries(db_, {QStringLiteral("ROLLBACK")});
+        for (const QPointer<QWidget>& w : std::as_const(held_))
+            if (w)
+                QTimer::singleShot(0, w, [w] { w->close(); });
+        held_.clear();
+    }
+    closeAfterRun_ = false;
+    done(QDialog::Rejected);
+    return true;
 }
 
 void Tfrm_SQL::closeEvent(QCloseEvent* event)
 {
-    // A running series cannot be stopped; the window closes after it.
+    // The running statement is stopped; the window closes once it has.
     if (running_) {
+        closeAfterRun_ = true;
+        Button1Click();
         event->ignore();
         return;
     }
@@ -417,6 +583,7 @@ void Tfrm_SQL::closeEvent(QCloseEvent* event)
 
 void Tfrm_SQL::done(int result)
 {
+    // Esc does not stop a statement by accident; "Leállítás" or closing does.
     if (running_)
         return;
     Qry->close();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -10,10 +12,12 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class QToolBar;
 class Query;
 class TThemeDBGrid;
+struct sqlite3;
 
 // The SQL editor: the window's own context menu instead of the editor's.
 class TSqlEditor : public QsciScintilla
@@ -30,7 +34,9 @@ protected:
 // "SQL lekérdezés": SQL typed or loaded from a file and run on the catalogue.
 // A text that begins with SELECT is opened as a query whose rows show on the
 // "Eredmény" tab and can be exported; any other text is a series of commands
-// run one by one with a progress bar.
+// run one by one with a progress bar. A running statement can be stopped
+// ("Leállítás", closing the window, or the program's termination, which
+// waits for the statement to stop before it closes the store).
 class Tfrm_SQL : public QDialog
 {
     Q_OBJECT
@@ -51,8 +57,9 @@ public:
     TSqlEditor* SynEdit1 = nullptr;
     TThemeDBGrid* DBGrid1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QMenu* PopupMenu1 = nullptr; // the editor's
-    QMenu* PopupMenu2 = nullptr; // the result grid's
+    QPushButton* Button1 = nullptr; // "Leállítás", while statements run
+    QMenu* PopupMenu1 = nullptr;    // the editor's
+    QMenu* PopupMenu2 = nullptr;    // the result grid's
     Query* Qry = nullptr;
 
     QAction* aUj = nullptr;
@@ -67,6 +74,8 @@ public:
     void aMentExecute();
     void aExportExecute();
     void aFuttatExecute();
+    // Stops the running statement ("Leállítás").
+    void Button1Click();
 
 public Q_SLOTS:
     void done(int result) override;
@@ -74,6 +83,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -82,6 +92,10 @@ private:
     void updateActions();
     void runQuery(const QString& text);
     void runCommands(const QString& text);
+    void beginRun();
+    void endRun();
+    bool finishHeldClose();
+    static int progressHandler(void* window);
     QString sqlFolder() const;
 
     Database& db_;
@@ -89,6 +103,11 @@ private:
     QString fileName_;
     QString lineBreak_ = QStringLiteral("\r\n");
     bool running_ = false;
+    bool stopRequested_ = false;
+    bool closeAfterRun_ = false;    // the window was closed while running
+    QList<QPointer<QWidget>> held_; // windows whose closing waits for the statement
+    sqlite3* handle_ = nullptr;     // the store's connection while running
+    QElapsedTimer sinceEvents_;
 };
 
 // Shows the SQL window over `parent` and releases it when it closes. A

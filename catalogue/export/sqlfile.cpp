@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
 }
@@ -44,9 +46,25 @@ void WriteSqlFile(const QString& path, const SqlFileText& file)
     QString text = file.text;
     text.replace(QLatin1Char('\n'), file.lineBreak);
     const QByteArray bytes = FitsCp1250(text) ? ToCp1250(text) : Utf8Bom + text.toUtf8();
-    // Written beside the old file and put in its place whole: a failed write keeps it.
+    // Written beside the old file and put in its place whole: a failed write
+    // keeps it. Unbuffered, so that a full disk shows in the write itself and
+    // not in a flush inside the commit; never written over the old file where
+    // no file can be made beside it.
+    const QString shown = QDir::toNativeSeparators(path);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    out.setDirectWriteFallback(false);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ZelmoError(QStringLiteral("A fájl nem hozható létre: %1\n%2")
+                             .arg(shown, WriteFailureText(errno, out.errorString())));
+    errno = 0;
+    if (out.write(bytes) != bytes.size()) {
+        const QString why = WriteFailureText(errno, out.errorString());
+        out.cancelWriting();
+        throw ZelmoError(QStringLiteral("A fájl nem írható: %1\n%2").arg(shown, why));
+    }
+    errno = 0;
+    if (!out.commit())
         throw ZelmoError(QStringLiteral("A fájl nem írható: %1\n%2")
-                             .arg(QDir::toNativeSeparators(path), out.errorString()));
+                             .arg(shown, WriteFailureText(errno, out.errorString())));
 }

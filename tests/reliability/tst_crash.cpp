@@ -6,6 +6,7 @@
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
+#include "catalogue/export/sqlfile.h"
 #include "catalogue/export/xlsxwriter.h"
 #include "catalogue/extras/backup.h"
 
@@ -278,6 +279,7 @@ private Q_SLOTS:
     void killedDuringFirstStartLeavesNoStoreOrAWholeOne();
     void killedWriterLeavesTheOldFileOrAWholeOne_data();
     void killedWriterLeavesTheOldFileOrAWholeOne();
+    void sqlFileSaveKilledKeepsAWholeFile();
 };
 
 void TestCrash::killedAtRandomPointsLosesNothingCommitted()
@@ -501,6 +503,45 @@ void TestCrash::killedWriterLeavesTheOldFileOrAWholeOne()
     write();
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(target).fileName()});
+}
+
+// The SQL window's save killed at random: the file on disk is always one of
+// the texts saved whole, never empty or cut short.
+void TestCrash::sqlFileSaveKilledKeepsAWholeFile()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString file = tmp.filePath(QStringLiteral("lekérdezés.sql"));
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("UPDATE vk SET megjegyzes='Őszi felvétel %1' WHERE vk=%1;").arg(i);
+    const SqlFileText longText{lines.join(QLatin1Char('\n')), QStringLiteral("\r\n")};
+    const SqlFileText shortText{QStringLiteral("SELECT * FROM vk;"), QStringLiteral("\n")};
+    WriteSqlFile(file, shortText);
+    QSet<QByteArray> whole;
+    for (const SqlFileText& text : {longText, shortText}) {
+        WriteSqlFile(file, text);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        whole.insert(f.readAll());
+    }
+    QRandomGenerator delays(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 40; ++round) {
+        child::Process p = child::start([&](int fd) {
+            child::report(fd, QByteArrayLiteral("ready"));
+            for (int i = 0;; ++i)
+                WriteSqlFile(file, i % 2 ? shortText : longText);
+        });
+        QVERIFY(p.pid > 0);
+        readUntilReady(p.reports);
+        QThread::usleep(unsigned(delays.bounded(20000)));
+        child::kill(p);
+        child::readAll(p);
+        QVERIFY(WIFSIGNALED(child::wait(p)));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(whole.contains(f.readAll()), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCrash)

@@ -8,6 +8,7 @@
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/htmlpage.h"
+#include "catalogue/export/sqlfile.h"
 #include "catalogue/export/xlsxwriter.h"
 #include "catalogue/extras/backup.h"
 #include "catalogue/ui/settings.h"
@@ -137,7 +138,7 @@ void TestFullDisk::writerKeepsOldData_data()
     QTest::addColumn<bool>("readOnly");
     for (const char* writer :
          {"store commits", "settings", "csv export", "html export", "xlsx export", "backup",
-          "import of old tables", "upgrade", "repair"}) {
+          "sql file", "import of old tables", "upgrade", "repair"}) {
         QTest::addRow("%s, full disk", writer) << QString::fromLatin1(writer) << false;
         QTest::addRow("%s, read-only folder", writer) << QString::fromLatin1(writer) << true;
     }
@@ -155,7 +156,8 @@ void TestFullDisk::writerKeepsOldData()
         QDir(folder).filePath(writer == QLatin1String("html export")   ? QStringLiteral("régi.htm")
                               : writer == QLatin1String("xlsx export") ? QStringLiteral("régi.xlsx")
                               : writer == QLatin1String("backup")      ? QStringLiteral("régi.zip")
-                                                                  : QStringLiteral("régi.csv"));
+                              : writer == QLatin1String("sql file")    ? QStringLiteral("régi.sql")
+                                                                    : QStringLiteral("régi.csv"));
     const QString ini = QDir(folder).filePath(QStringLiteral("Zelmo.ini"));
 
     qint64 limit = 0;
@@ -173,6 +175,9 @@ void TestFullDisk::writerKeepsOldData()
         fillStore(data, 300);
         writeBytes(target, "régi tartalom\r\n");
         limit = 4096;
+    } else if (writer == QLatin1String("sql file")) {
+        writeBytes(target, "SELECT * FROM vk;\r\n");
+        limit = 1024; // less than what a write buffer would hold back
     } else if (writer == QLatin1String("import of old tables")) {
         for (const QString& name : QDir(oldTables_).entryList(QDir::Files))
             QFile::copy(QDir(oldTables_).filePath(name), QDir(folder).filePath(name));
@@ -254,6 +259,12 @@ void TestFullDisk::writerKeepsOldData()
                 Database db;
                 db.open(data);
                 WriteBackupArchive(db, target);
+            } else if (writer == QLatin1String("sql file")) {
+                QStringList lines;
+                for (int i = 0; i < 60; ++i)
+                    lines << QStringLiteral("UPDATE vk SET megjegyzes='Őszi felvétel' WHERE vk=%1;")
+                                 .arg(i);
+                WriteSqlFile(target, {lines.join(QLatin1Char('\n')), QStringLiteral("\r\n")});
             } else if (writer == QLatin1String("repair")) {
                 RunTableRepair(folder, feedback);
             } else {
@@ -280,6 +291,8 @@ void TestFullDisk::writerKeepsOldData()
     if (!readOnly &&
         (writer.endsWith(QLatin1String("export")) || writer == QLatin1String("backup")))
         QVERIFY2(message.contains(QLatin1String("Betelt a lemez.")), qPrintable(message));
+    if (writer == QLatin1String("sql file") && !readOnly)
+        QVERIFY2(message.contains(QStringLiteral("Betelt a lemez")), qPrintable(message));
     qInfo("%s", qPrintable(message.section(QLatin1Char('\n'), 0, 1)));
     QVERIFY2(!said.contains(QLatin1String("info Verzióváltás kész")), qPrintable(said));
 
@@ -321,6 +334,8 @@ void TestFullDisk::realFullDisk()
     const QByteArray iniBefore = fixture::checksums(disk).value(QStringLiteral("Zelmo.ini"));
     const QString csv = QDir(disk).filePath(QStringLiteral("régi.csv"));
     writeBytes(csv, "régi tartalom\r\n");
+    const QString sql = QDir(disk).filePath(QStringLiteral("régi.sql"));
+    writeBytes(sql, "SELECT * FROM vk;\r\n");
     fillStore(disk, 3);
     {
         // Whatever room is left is taken.
@@ -382,6 +397,14 @@ void TestFullDisk::realFullDisk()
         csvMessage = e.message();
     }
     QVERIFY2(csvMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(csvMessage));
+
+    QString sqlMessage;
+    try {
+        WriteSqlFile(sql, {QString(8000, QChar(u'ő')), QStringLiteral("\r\n")});
+    } catch (const ZelmoError& e) {
+        sqlMessage = e.message();
+    }
+    QVERIFY2(sqlMessage.contains(QStringLiteral("Betelt a lemez.")), qPrintable(sqlMessage));
     QMap<QString, QByteArray> after = contents(disk);
     after.remove(QLatin1String(Database::FileName));
     QMap<QString, QByteArray> expected = files;
