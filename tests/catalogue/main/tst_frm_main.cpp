@@ -1,3 +1,4 @@
+#include "catalogue/data/database.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void accentsStayAfterLending_data();
     void accentsStayAfterLending();
     void accentsStayInAChangedStatusText();
+    void millionCharacterRemarkOpens();
+    void datesAndCountersShowWhole();
 
 private:
     void fill();
@@ -423,6 +426,52 @@ void TestFrmMain::accentsStayInAChangedStatusText()
         accented >= 0 && accented + 2 <= bare,
         qPrintable(
             QStringLiteral("accents from row %1, letters from row %2").arg(accented).arg(bare)));
+}
+
+// Such a remark can come from the SQL window or an import: the window opens,
+// the memo shows the beginning, the store keeps every character.
+void TestFrmMain::millionCharacterRemarkOpens()
+{
+    fill();
+    {
+        Database db;
+        db.open(AppDataDir + QStringLiteral("/Data"));
+        db.exec(QStringLiteral(
+            "UPDATE vk SET megjegyzes = 'Őszi ' || replace(hex(zeroblob(999995)), '00', 'a')"
+            " WHERE vk = 1;"
+            "UPDATE felvetel SET megjegyzes = replace(hex(zeroblob(1000000)), '00', 'b')"
+            " WHERE vk = 1 AND felvetel = 1;"));
+    }
+    QVERIFY(open());
+    w_->TblVK->first();
+    QCOMPARE(w_->TblVK->value(QStringLiteral("megjegyzes")).toString().size(), 1'000'000);
+    const QString memo = w_->DBMemo2->toPlainText();
+    QVERIFY(memo.startsWith(QStringLiteral("Őszi aaa")));
+    QVERIFY(memo.size() < MemoShownLength + 200);
+    QVERIFY(memo.contains(QStringLiteral("A megjegyzés hosszabb")));
+    QVERIFY(w_->DBMemo1->toPlainText().size() < MemoShownLength + 200);
+    QVERIFY(errors_.isEmpty());
+}
+
+// At the default 790×500 the recording grid shows a date and the counter
+// positions whole; the title is the column that gives way.
+void TestFrmMain::datesAndCountersShowWhole()
+{
+    RegisterPlatformFonts();
+    fill();
+    QVERIFY(open());
+    w_->resize(790, 500);
+    for (int step = 0; step < 3; ++step) {
+        QCoreApplication::processEvents();
+        const QFontMetrics cell(w_->DBGrid2->font());
+        const auto room = [&](int column) { return w_->DBGrid2->columnWidth(column) - 4; };
+        QVERIFY2(room(3) >= cell.horizontalAdvance(QStringLiteral("1986.05.12")),
+                 qPrintable(QString::number(w_->DBGrid2->columnWidth(3))));
+        QVERIFY(room(4) >= cell.horizontalAdvance(QStringLiteral("01:00")));
+        QVERIFY(room(5) >= cell.horizontalAdvance(QStringLiteral("02:40")));
+        QVERIFY(w_->DBGrid2->columnWidth(1) >= 30);
+        w_->action(QStringLiteral("aBetuNovel"))->trigger(); // larger text, the same rule
+    }
 }
 
 QTEST_MAIN(TestFrmMain)
