@@ -50,7 +50,9 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& action);
 // exit code 1, so no exception ever leaves main.
 int RunProgram(const std::function<int()>& body);
 
-// Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs).
+// Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs),
+// with the program's own words over them where they differ ("Mégsem") or
+// where Qt's catalogue has none ("Folder" in the file dialog).
 void InstallQtTranslation(QCoreApplication& app);
 
 // The program's icon: the one of the desktop's icon theme, where the package
