@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSocketNotifier>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -77,6 +79,16 @@ public:
                     a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
                 if (text.endsWith(QLatin1String("...")) && a->iconText() != text)
                     a->setIconText(text);
+            }
+            break;
+        case QEvent::Paint:
+            // A label repaints only its contents rectangle when its text
+            // changes; the accents rise into the margin above it, which must
+            // be repainted too or it keeps the old text's pixels.
+            if (auto* label = qobject_cast<QLabel*>(watched)) {
+                const QRect room(0, 0, label->width(), label->contentsMargins().top());
+                if (!room.isEmpty() && !static_cast<QPaintEvent*>(event)->region().intersects(room))
+                    label->update(room);
             }
             break;
         case QEvent::Polish:
@@ -153,6 +165,76 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+namespace {
+
+// Waits for the window manager's frame, then moves the frame where it belongs.
+class FramePlacer : public QObject
+{
+public:
+    FramePlacer(QWidget* window, const QPoint& framePos)
+        : QObject(window), window_(window), target_(framePos)
+    {
+        window->installEventFilter(this);
+        // Some window managers map a window where it was asked for and send
+        // no further move: look again a little later.
+        for (int ms : {0, 100, 300, 1000})
+            QTimer::singleShot(ms, this, [this] { correct(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::Move && !event->spontaneous()) {
+            // Moved by the program (or a test) on purpose: that place stands.
+            finish();
+            return false;
+        }
+        if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate ||
+            event->type() == QEvent::Show)
+            correct();
+        return false;
+    }
+
+private:
+    void correct()
+    {
+        if (done_ || !window_->isVisible())
+            return;
+        if (window_->frameGeometry() == window_->geometry()) {
+            // No frame known yet (or none at all): the client area is where
+            // the frame will be asked to stand.
+            return;
+        }
+        finish();
+        if (window_->frameGeometry().topLeft() != target_)
+            window_->move(target_);
+    }
+
+    void finish()
+    {
+        done_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    QPoint target_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void PlaceWindowFrame(QWidget* window, const QPoint& framePos)
+{
+    window->move(framePos);
+    // A later placing (the settings, then the full screen) replaces an earlier one.
+    const QString name = QStringLiteral("zelmoFramePlacer");
+    for (QObject* earlier : window->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly))
+        delete earlier;
+    (new FramePlacer(window, framePos))->setObjectName(name);
+}
+
 bool RunGuarded(QWidget* owner, const std::function<void()>& action)
 {
     try {
@@ -173,6 +255,68 @@ int RunProgram(const std::function<int()>& body)
     return code;
 }
 
+namespace {
+
+// The few texts of Qt's own dialogs (file, print, message boxes) that its
+// Hungarian catalogue lacks or words otherwise than the program: the
+// program's cancel button is "Mégsem" everywhere, the file dialog's type
+// column would show "Folder", the print dialog's duplex choices English.
+class ProgramWords : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!context || !sourceText)
+            return QString();
+        for (const Word& w : words())
+            if (qstrcmp(w.context, context) == 0 && qstrcmp(w.source, sourceText) == 0)
+                return QString::fromUtf8(w.hungarian);
+        return QString();
+    }
+
+private:
+    struct Word
+    {
+        const char* context;
+        const char* source;
+        const char* hungarian;
+    };
+    static const QList<Word>& words()
+    {
+        static const QList<Word> list{
+            {"QPlatformTheme", "Cancel", "Mégsem"},
+            {"QAbstractFileIconProvider", "Folder", "Mappa"},
+            {"QAbstractFileIconProvider", "File Folder", "Fájlmappa"},
+            {"QAbstractFileIconProvider", "Drive", "Meghajtó"},
+            {"QAbstractFileIconProvider", "File", "Fájl"},
+            {"QAbstractFileIconProvider", "%1 File", "%1 fájl"},
+            {"QAbstractFileIconProvider", "Shortcut", "Parancsikon"},
+            {"QAbstractFileIconProvider", "Alias", "Álnév"},
+            {"QAbstractFileIconProvider", "Unknown", "Ismeretlen"},
+            {"QPrintSettingsOutput", "Double Sided Printing", "Kétoldalas nyomtatás"},
+            {"QPrintSettingsOutput", "Off", "Ki"},
+            {"QPrintSettingsOutput", "Long side binding", "Kötés a hosszú oldalon"},
+            {"QPrintSettingsOutput", "Short side binding", "Kötés a rövid oldalon"},
+            {"QPrintSettingsOutput", "Pages", "Oldalak"},
+            {"QPrintSettingsOutput",
+             "Specify pages or ranges separated by commas. Ranges are specified by two numbers "
+             "separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             "Oldalak vagy tartományok vesszővel elválasztva; egy tartomány két, kötőjellel "
+             "elválasztott szám. Például a 3,5-7,9 a 3., 5., 6., 7. és 9. oldalt nyomtatja."},
+        };
+        return list;
+    }
+};
+
+} // namespace
+
 void InstallQtTranslation(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
@@ -181,6 +325,8 @@ void InstallQtTranslation(QCoreApplication& app)
         app.installTranslator(translator);
     else
         delete translator;
+    // Installed last, asked first.
+    app.installTranslator(new ProgramWords(&app));
 }
 
 QIcon ProgramIcon(const QString& name)

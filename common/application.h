@@ -33,6 +33,13 @@ void InstallWindowConventions(QApplication& app);
 // The extra pixels above the ascent that the accented capitals need in `font`.
 int AccentOverflow(const QFont& font);
 
+// Puts a window's frame (not its client area) at `framePos`, the position the
+// settings file keeps. Before the first showing the window system does not
+// know the frame yet and would put the client area there, so a window that is
+// closed and opened again creeps by its frame each time; the position is set
+// once more as soon as the frame is known.
+void PlaceWindowFrame(QWidget* window, const QPoint& framePos);
+
 // Runs `action`; an exception is shown with ShowError over `owner`. Returns
 // false when the action failed.
 bool RunGuarded(QWidget* owner, const std::function<void()>& action);
@@ -43,7 +50,9 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& action);
 // exit code 1, so no exception ever leaves main.
 int RunProgram(const std::function<int()>& body);
 
-// Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs).
+// Loads Qt's own Hungarian texts (message-box buttons, file and print dialogs),
+// with the program's own words over them where they differ ("Mégsem") or
+// where Qt's catalogue has none ("Folder" in the file dialog).
 void InstallQtTranslation(QCoreApplication& app);
 
 // The program's icon: the one of the desktop's icon theme, where the package

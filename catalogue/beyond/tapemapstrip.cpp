@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -94,14 +95,61 @@ QString TTapeMapStrip::unplacedText() const
     return QStringLiteral("Számláló nélkül: ") + tracks.join(QStringLiteral(", "));
 }
 
+QFont TTapeMapStrip::scaleFont() const
+{
+    QFont small = font();
+    small.setPixelSize(10);
+    return small;
+}
+
+QRect TTapeMapStrip::lengthTextRect() const
+{
+    const QRect tape = tapeRect();
+    if (map_.length <= 0)
+        return QRect(tape.right() + 1, 0, 0, 12);
+    const int width = QFontMetrics(scaleFont(), this)
+                          .horizontalAdvance(QStringLiteral("%1 perc").arg(map_.length));
+    return QRect(tape.right() + 1 - width, 0, width, 12);
+}
+
+QList<TTapeMapStrip::TimeMark> TTapeMapStrip::timeMarks() const
+{
+    const QFontMetrics metrics(scaleFont(), this);
+    const QRect tape = tapeRect();
+    const int end = scaleEnd();
+    const double scale = double(tape.width()) / end;
+    const int textWidth = metrics.horizontalAdvance(QStringLiteral("00:00"));
+    constexpr int Gap = 8;
+    // The first label stands to the right of its tick, the others centred on
+    // theirs: the second must clear the whole first label, not half of it.
+    int step = 0;
+    for (int candidate : {15, 30, 60, 120, 240, 480, 960}) {
+        step = candidate;
+        if (step * scale >= textWidth + textWidth / 2 + Gap)
+            break;
+    }
+    const int lengthLeft = lengthTextRect().left();
+    QList<TimeMark> marks;
+    int lastRight = std::numeric_limits<int>::min() / 2;
+    for (int m = 0; m <= end; m += step) {
+        const int x = tape.left() + int(m * scale);
+        QRect label(m == 0 ? x : x - textWidth / 2, 0, textWidth, 12);
+        // A label that would run into its neighbour or the length is left out.
+        if (label.left() < std::max(0, lastRight + Gap) || label.right() >= lengthLeft - Gap / 2)
+            label = QRect();
+        else
+            lastRight = label.right();
+        marks.append({m, x, label});
+    }
+    return marks;
+}
+
 void TTapeMapStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette pal = palette();
     p.fillRect(rect(), pal.window());
-    QFont small = font();
-    small.setPixelSize(10);
-    p.setFont(small);
+    p.setFont(scaleFont());
 
     const QRect tape = tapeRect();
     const int end = scaleEnd();
@@ -140,29 +188,15 @@ void TTapeMapStrip::paintEvent(QPaintEvent*)
     p.setPen(pal.mid().color());
     p.drawRect(tape.adjusted(0, 0, -1, -1));
 
-    // The scale: marks far enough apart for their labels, the tape's length at the right.
+    // The scale: the tape's length at the right, marks with their labels.
     p.setPen(pal.text().color());
-    const int labelWidth = p.fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 8;
-    int step = 15;
-    for (int candidate : {15, 30, 60, 120, 240, 480})
-        if ((step = candidate) * scale >= labelWidth)
-            break;
-    QString lengthText;
-    int lengthLeft = tape.right() + 1;
-    if (map_.length > 0) {
-        lengthText = QStringLiteral("%1 perc").arg(map_.length);
-        lengthLeft = tape.right() - p.fontMetrics().horizontalAdvance(lengthText);
-        p.drawText(QRect(lengthLeft, 0, tape.right() - lengthLeft + 1, 12),
-                   Qt::AlignRight | Qt::AlignTop, lengthText);
-    }
-    for (int m = 0; m <= end; m += step) {
-        const int x = tape.left() + int(m * scale);
-        p.drawLine(x, tape.top() - 3, x, tape.top() - 1);
-        const int left = std::max(0, x - labelWidth / 2);
-        if (left + labelWidth > lengthLeft)
-            break;
-        p.drawText(QRect(left, 0, labelWidth, 12),
-                   (m == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop, counter(m));
+    if (map_.length > 0)
+        p.drawText(lengthTextRect(), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("%1 perc").arg(map_.length));
+    for (const TimeMark& mark : timeMarks()) {
+        p.drawLine(mark.x, tape.top() - 3, mark.x, tape.top() - 1);
+        if (!mark.label.isEmpty())
+            p.drawText(mark.label, Qt::AlignLeft | Qt::AlignTop, counter(mark.minute));
     }
 
     if (!map_.unplaced.isEmpty()) {

@@ -23,6 +23,17 @@ public:
     int blockAt(const QPoint& pos) const;
     QRect blockRect(int block) const;
 
+    // The scale's marks: the minute, the x of its tick and where its label goes
+    // (an empty rectangle for a tick without a label). Labels never touch each
+    // other nor the tape's length at the right.
+    struct TimeMark
+    {
+        int minute;
+        int x;
+        QRect label;
+    };
+    QList<TimeMark> timeMarks() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -38,6 +49,8 @@ private:
     QRect tapeRect() const;
     int scaleEnd() const; // minutes the strip spans: the tape or the furthest block
     QString unplacedText() const;
+    QFont scaleFont() const;
+    QRect lengthTextRect() const;
 
     catalogue::TapeMap map_;
     int currentTrack_ = 0;

@@ -192,6 +192,10 @@ void Tfrm_Bongeszo::createLayout()
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // A label rather than a message: screen readers read it, hints do not wipe it.
+    StatusText = new QLabel(StatusBar1);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusBar1->addWidget(StatusText, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,8 +219,13 @@ void Tfrm_Bongeszo::createLayout()
             [this] { filterChanged(ComboBox3, filters_.performer); });
     connect(ComboBox4, &QComboBox::currentIndexChanged, this,
             [this] { filterChanged(ComboBox4, filters_.director); });
-    for (TFilterCombo* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (TFilterCombo* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
         connect(c, &TFilterCombo::closeUp, Edit1, [this] { Edit1->setFocus(); });
+        c->installEventFilter(this);
+        // The open drop-down's list has the focus; the browser's Enter and Esc
+        // would still reach past it.
+        c->view()->installEventFilter(this);
+    }
     connect(DBGrid1, &TThemeDBGrid::titleClick, this, &Tfrm_Bongeszo::titleClick);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -252,6 +261,7 @@ void Tfrm_Bongeszo::rebuildQuery()
     // looks at it, so that the scroll bar soon stands for the whole result.
     if (Qry->canFetchMore())
         readAhead_->start(0);
+    showStatus();
 }
 
 void Tfrm_Bongeszo::readRestLater()
@@ -262,6 +272,37 @@ void Tfrm_Bongeszo::readRestLater()
         Qry->hasRow(Qry->availableRows() + 8191);
     if (Qry->canFetchMore())
         readAhead_->start(0);
+    showStatus();
+}
+
+QString Tfrm_Bongeszo::statusText()
+{
+    if (!Qry->isActive())
+        return QString();
+    QStringList inForce;
+    for (auto [caption, filter] :
+         {std::pair{"műfaj", &filters_.genre}, std::pair{"típus", &filters_.type},
+          std::pair{"szereplő", &filters_.performer}, std::pair{"rendező", &filters_.director}})
+        if (!filter->isEmpty())
+            inForce << QString::fromUtf8(caption) + QStringLiteral(": ") + *filter;
+    const QString filters = inForce.join(QStringLiteral(", "));
+    const int rows = Qry->availableRows();
+    const bool complete = !Qry->canFetchMore();
+    if (complete && rows == 0)
+        return filters.isEmpty()
+                   ? QStringLiteral("Nincs felvétel")
+                   : QStringLiteral("Nincs a szűrésnek megfelelő felvétel – ") + filters;
+    // While the keys are still being read, the count can only grow.
+    QString text = complete ? QStringLiteral("%L1 felvétel").arg(rows)
+                            : QStringLiteral("legalább %L1 felvétel").arg(rows);
+    if (!filters.isEmpty())
+        text += QStringLiteral(" – ") + filters;
+    return text;
+}
+
+void Tfrm_Bongeszo::showStatus()
+{
+    StatusText->setText(statusText());
 }
 
 void Tfrm_Bongeszo::filterChanged(TFilterCombo* combo, QString& filter)
@@ -302,8 +343,43 @@ QVariant Tfrm_Bongeszo::currentTrack() const
                                                      : QVariant();
 }
 
+// Enter and Esc in a filter list are the list's: they neither take the row
+// ("Megvan!") nor close the browser. In a closed list Enter confirms the
+// choice as the drop-down's closing does, by going to the search box.
+bool Tfrm_Bongeszo::filterListKey(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    bool closedList = false;
+    bool openList = false;
+    for (TFilterCombo* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
+        closedList = closedList || watched == c;
+        openList = openList || watched == c->view();
+    }
+    if (!closedList && !openList)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((!enter && key->key() != Qt::Key_Escape) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Accepted, the key comes to the list as a key press instead of a
+        // short-cut; the open drop-down takes or leaves its entry itself.
+        event->accept();
+        return closedList;
+    }
+    if (openList)
+        return false;
+    if (enter)
+        Edit1->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool Tfrm_Bongeszo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (filterListKey(watched, event))
+        return true;
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =

@@ -11,6 +11,7 @@
 class Database;
 class DataSetModel;
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
@@ -47,6 +48,8 @@ public:
     // The current row's cassette and track; null when there is no row or no recording.
     QVariant currentCassette() const;
     QVariant currentTrack() const;
+    // What the status bar says: the rows and the filters in force.
+    QString statusText();
 
     WindowedQuery* Qry = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -57,6 +60,7 @@ public:
     TFilterCombo* ComboBox4 = nullptr; // director
     TThemeDBGrid* DBGrid1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusText = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
     QAction* aMegvan = nullptr;
@@ -81,6 +85,8 @@ private:
     void searchChanged(const QString& text);
     void resizeColumns();
     void readRestLater();
+    void showStatus();
+    bool filterListKey(QObject* watched, QEvent* event);
 
     Database& db_;
     DataSetModel* model_ = nullptr;

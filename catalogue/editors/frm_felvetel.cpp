@@ -160,9 +160,11 @@ Tfrm_Felvetel::Tfrm_Felvetel(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     PageControl1->setFixedWidth(560);
 
-    const QList<QWidget*> order{DBEdit2, DateTimePicker1, DateTimePicker2, BitBtn5,
-                                DBEdit4, ComboBox1,       ComboBox2,       DBComboBox1,
-                                DBEdit9, DateTimePicker3, Button1,         Button2};
+    // The remark comes before the buttons: on its page Tab from the tab bar
+    // reaches it first (the first page's fields are hidden then).
+    const QList<QWidget*> order{
+        DBEdit2,     DateTimePicker1, DateTimePicker2, BitBtn5, DBEdit4, ComboBox1, ComboBox2,
+        DBComboBox1, DBEdit9,         DateTimePicker3, DBMemo1, Button1, Button2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
     const QList<QWidget*> coloured{DBEdit2,         DateTimePicker1, DateTimePicker2, DBEdit4,

@@ -129,7 +129,7 @@ void Tfrm_Main::LoadSettings()
 {
     WindowBounds b;
     ReadSettings(IniFileName, AppDataDir, TBeall, b);
-    move(b.left, b.top);
+    PlaceWindowFrame(this, QPoint(b.left, b.top));
     resize(b.width, b.height);
 }
 
@@ -194,7 +194,7 @@ void Tfrm_Main::fillWorkArea()
     const QRect inner = geometry();
     const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(),
                               frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    move(outer.topLeft());
+    PlaceWindowFrame(this, outer.topLeft());
     resize(outer.size().shrunkBy(decoration));
 }
 

@@ -202,6 +202,8 @@ TListPanel* Tfrm_Main::createCassettePanel()
     grid->setContentsMargins(4, 2, 4, 2);
     lblDatKolcs_ = valueLabel(details);
     lblKinek_ = valueLabel(details);
+    lblDatKolcs_->setObjectName(QStringLiteral("lblDatKolcs"));
+    lblKinek_->setObjectName(QStringLiteral("lblKinek"));
     QLabel* l1 = greyLabel(QStringLiteral("kölcsönadva"), details);
     QLabel* l2 = greyLabel(QStringLiteral("kinek"), details);
     l1->setBuddy(lblDatKolcs_);
@@ -233,6 +235,10 @@ TListPanel* Tfrm_Main::createRecordingPanel()
     look.sortColumn = 0;
     look.shares = RecordingColumnShares;
     look.widthOffset = RecordingWidthOffset;
+    look.wholeSamples = {QStringLiteral("00"),    QString(),
+                         QStringLiteral("000"),   QStringLiteral("0000.00.00"),
+                         QStringLiteral("00:00"), QStringLiteral("00:00")};
+    look.yieldingColumn = 1; // the title
     auto* panel =
         new TListPanel(look, TblFelvetel,
                        createToolBar(RecordingToolBarEntries(), QSize(53, 36), true), Splitter1);

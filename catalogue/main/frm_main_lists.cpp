@@ -106,7 +106,8 @@ void Tfrm_Main::showCassetteDetails()
 {
     const bool any =
         TblVK->isActive() && (TblVK->currentRow() >= 0 || TblVK->state() == DataSet::State::Insert);
-    DBMemo2->setPlainText(any ? TblVK->displayText(QStringLiteral("megjegyzes")) : QString());
+    DBMemo2->setPlainText(any ? MemoShownText(TblVK->displayText(QStringLiteral("megjegyzes")))
+                              : QString());
     lblDatKolcs_->setText(any ? TblVK->displayText(QStringLiteral("dat_kolcs")) : QString());
     lblKinek_->setText(any ? TblVK->displayText(QStringLiteral("kinek")) : QString());
 }
@@ -118,7 +119,7 @@ void Tfrm_Main::showRecordingDetails()
     const auto text = [&](const char* field) {
         return any ? TblFelvetel->displayText(QLatin1String(field)) : QString();
     };
-    DBMemo1->setPlainText(text("megjegyzes"));
+    DBMemo1->setPlainText(MemoShownText(text("megjegyzes")));
     lblCim_->setText(text("cim"));
     lblSzereplok_->setText(text("szereplok"));
     lblMinoseg_->setText(text("minoseg_nev"));
@@ -137,6 +138,9 @@ void Tfrm_Main::applyFontSize()
         ef.setPointSize(TBeall.FontSize);
         edit->setFont(ef);
     }
+    // The columns that must show their values whole need more room in a larger font.
+    pVK->resizeColumns();
+    pFelvetel->resizeColumns();
 }
 
 void Tfrm_Main::aBetuNovelExecute()

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPlainTextEdit* createMemo(const QString& name, QWidget* parent)
@@ -124,7 +126,26 @@ void TListPanel::titleClick(int column)
 
 void TListPanel::resizeColumns()
 {
-    const QList<int> widths = ShareWidths(width(), look_.widthOffset, look_.shares);
+    QList<int> widths = ShareWidths(width(), look_.widthOffset, look_.shares);
+    if (look_.yieldingColumn >= 0) {
+        const QFontMetrics cell(grid_->font());
+        const QFontMetrics title(grid_->horizontalHeader()->font());
+        QList<int> needed;
+        for (int i = 0; i < widths.size(); ++i) {
+            const QString sample = look_.wholeSamples.value(i);
+            if (sample.isEmpty()) {
+                needed << 0;
+                continue;
+            }
+            const QString caption =
+                model_->headerData(look_.firstSharedColumn + i, Qt::Horizontal).toString();
+            // The cell's text and its title, with the room the grid leaves around them.
+            needed << std::max(cell.horizontalAdvance(sample) + CellTextMargin,
+                               title.horizontalAdvance(caption) + TitleTextMargin);
+        }
+        widths = FitWholeColumns(widths, needed, look_.yieldingColumn,
+                                 cell.horizontalAdvance(QStringLiteral("Wwwww")));
+    }
     for (int i = 0; i < widths.size(); ++i)
         grid_->setColumnWidth(look_.firstSharedColumn + i, widths.at(i));
 }

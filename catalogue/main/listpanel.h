@@ -35,6 +35,11 @@ struct ListPanelLook
     int firstSharedColumn = 0;
     QList<double> shares;
     int widthOffset = 0;
+    // Per shared column, a text the column must always show whole (a date, a
+    // counter position), or empty; the column `yieldingColumn` (counted among
+    // the shared ones) gives up the room they need.
+    QStringList wholeSamples;
+    int yieldingColumn = -1;
 };
 
 // One of the main window's list panels: tool bar, heading with the quick-search

@@ -7,6 +7,17 @@
 
 TFieldLabel::TFieldLabel(QWidget* parent) : QLabel(parent) {}
 
+bool TFieldLabel::event(QEvent* event)
+{
+    const bool handled = QLabel::event(event);
+    // The window conventions give every label a top margin for the accents;
+    // this one makes the room in its own lines.
+    if ((event->type() == QEvent::Polish || event->type() == QEvent::FontChange) &&
+        !contentsMargins().isNull())
+        setContentsMargins(QMargins());
+    return handled;
+}
+
 int TFieldLabel::firstBaseline() const
 {
     return fontMetrics().ascent() + AccentOverflow(font());

@@ -7,7 +7,9 @@
 // label's own line spacing is smaller than Á or É is tall, and the accents of
 // a second line vanish under the first.
 // It is a QLabel for everything but its painting and size, so screen readers
-// and buddies treat it as one.
+// and buddies treat it as one. It keeps no contents margins: a label repaints
+// only its contents rectangle when its text changes, and the accents it draws
+// above that rectangle would keep the old text's pixels.
 class TFieldLabel : public QLabel
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

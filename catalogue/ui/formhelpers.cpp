@@ -26,6 +26,10 @@ void focusNext(QWidget* from)
     while (w && w != from) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
             w->window() == from->window() && !w->focusProxy()) {
+            // Only a real Tab marks the window as driven by the keyboard; without
+            // the mark the style draws no focus frame on a button, and the next
+            // Enter would press a button the user cannot see is focused.
+            w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -89,7 +93,7 @@ private:
         } else {
             LoadFormPos(section_, left, top);
         }
-        dialog_->move(left, top);
+        PlaceWindowFrame(dialog_, QPoint(left, top));
     }
 
     void store()

@@ -49,6 +49,38 @@ QList<int> ShareWidths(int panelWidth, int offset, const QList<double>& shares)
     return widths;
 }
 
+QString MemoShownText(const QString& remark)
+{
+    if (remark.size() <= MemoShownLength)
+        return remark;
+    qsizetype cut = MemoShownLength;
+    // A character outside the BMP is never split in two.
+    if (remark.at(cut - 1).isHighSurrogate())
+        --cut;
+    return remark.left(cut) +
+           QStringLiteral("\n\n[… A megjegyzés hosszabb: itt csak az első %L1 karaktere látszik, "
+                          "összesen %L2 karakter.]")
+               .arg(cut)
+               .arg(remark.size());
+}
+
+QList<int> FitWholeColumns(QList<int> widths, const QList<int>& needed, int yielding,
+                           int yieldingMinimum)
+{
+    if (yielding < 0 || yielding >= widths.size())
+        return widths;
+    int spare = std::max(0, widths.at(yielding) - yieldingMinimum);
+    for (int i = 0; i < widths.size() && i < needed.size(); ++i) {
+        if (i == yielding || needed.at(i) <= widths.at(i))
+            continue;
+        const int grow = std::min(needed.at(i) - widths.at(i), spare);
+        widths[i] += grow;
+        widths[yielding] -= grow;
+        spare -= grow;
+    }
+    return widths;
+}
+
 std::optional<QColor> CassetteCellBackground(bool selected, const QVariant& vk, int position,
                                              bool sortColumn, const QVariant& kolcsonadva,
                                              const QColor& buttonFace)

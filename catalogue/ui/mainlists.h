@@ -25,6 +25,14 @@ bool IsQuickSearchKey(const QString& typed);
 // Column widths as shares of (panel width - offset), rounded to the nearest
 // whole pixel with halves to the even neighbour.
 QList<int> ShareWidths(int panelWidth, int offset, const QList<double>& shares);
+// Widths grown to at least `needed` (0: no need), the room taken from the
+// column `yielding`, which keeps at least `yieldingMinimum` (or its own width,
+// when that is smaller). Where that is not enough, the needs are met in part.
+QList<int> FitWholeColumns(QList<int> widths, const QList<int>& needed, int yielding,
+                           int yieldingMinimum);
+// The room a grid cell and a column title leave around their text.
+inline constexpr int CellTextMargin = 6;
+inline constexpr int TitleTextMargin = 12;
 inline const QList<double> CassetteColumnShares{0.2, 0.2, 0.2, 0.4};
 inline constexpr int CassetteWidthOffset = 87;
 inline const QList<double> RecordingColumnShares{0.07, 0.33, 0.14, 0.14, 0.14, 0.16};
@@ -48,6 +56,13 @@ inline int FontSizeDown(int size)
 }
 
 inline const QColor EvenRowColor{239, 250, 242};
+
+// What a read-only remark memo shows of a stored remark. A remark far longer
+// than the field was made for (written by the SQL window or an import) would
+// keep the text layout busy for minutes: the memo shows its beginning and says
+// that there is more. The stored text is not touched.
+inline constexpr int MemoShownLength = 4000;
+QString MemoShownText(const QString& remark);
 
 // The background a cassette cell gets besides the standard one, if any.
 // `position` counts the row in the current order from 1.

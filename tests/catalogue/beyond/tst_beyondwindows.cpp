@@ -42,6 +42,8 @@ private Q_SLOTS:
     void cleanup();
     void newCommandsHoldKeysOfTheirOwn();
     void tapeMapFollowsTheCassette();
+    void tapeMapTimeMarksKeepApart_data();
+    void tapeMapTimeMarksKeepApart();
     void clickOnBlockSelectsRecording();
     void whereFitsEnterJumpsToCassette();
     void loansTakeBackAndStatusCount();
@@ -259,6 +261,56 @@ void TestBeyondWindows::tapeMapFollowsTheCassette()
     strip->render(&image);
     w_->action(QStringLiteral("aSzalagterkep"))->trigger();
     QVERIFY(!strip->isVisible());
+}
+
+void TestBeyondWindows::tapeMapTimeMarksKeepApart_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("unplaced"); // the right-hand note narrows the tape
+    QTest::newRow("300 minutes, default window") << 300 << 390 << false;
+    QTest::newRow("300 minutes, narrow") << 300 << 150 << false;
+    QTest::newRow("300 minutes, with the note") << 300 << 390 << true;
+    QTest::newRow("300 minutes, wide") << 300 << 1200 << false;
+    QTest::newRow("60 minutes") << 60 << 390 << false;
+    QTest::newRow("600 minutes, tiny") << 600 << 100 << false;
+}
+
+// «00:0000:30» on a 300-minute tape: the scale's labels must not run together,
+// nor into the tape's length at the right.
+void TestBeyondWindows::tapeMapTimeMarksKeepApart()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, width);
+    QFETCH(bool, unplaced);
+    TTapeMapStrip strip;
+    catalogue::TapeMap map;
+    map.length = minutes;
+    if (unplaced)
+        map.unplaced.append({7, QStringLiteral("Őszi"), QVariant(), QVariant()});
+    strip.setMap(map);
+    strip.resize(width, strip.sizeHint().height());
+    QRect previous;
+    int labelled = 0;
+    for (const TTapeMapStrip::TimeMark& mark : strip.timeMarks()) {
+        if (mark.label.isEmpty())
+            continue;
+        ++labelled;
+        QVERIFY(mark.label.left() >= 0);
+        if (!previous.isNull())
+            QVERIFY2(mark.label.left() > previous.right() + 3,
+                     qPrintable(QStringLiteral("%1 minutes: label at %2 after one ending at %3")
+                                    .arg(mark.minute)
+                                    .arg(mark.label.left())
+                                    .arg(previous.right())));
+        previous = mark.label;
+    }
+    QVERIFY(labelled >= 1);
+    if (width >= 390)
+        QVERIFY(labelled >= 2);
+    // It paints.
+    QImage image(strip.size(), QImage::Format_ARGB32);
+    strip.render(&image);
 }
 
 void TestBeyondWindows::clickOnBlockSelectsRecording()

@@ -12,8 +12,10 @@
 #include "tests/support/modaldriver.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -38,6 +40,9 @@ private Q_SLOTS:
     void closingWithEscapeLeavesTheMainWindow();
     void exportKeysWorkFromTheSearchBox_data();
     void exportKeysWorkFromTheSearchBox();
+    void filterListsKeepTheirKeys_data();
+    void filterListsKeepTheirKeys();
+    void statusBarSaysRowsAndFilters();
 
 private:
     Tfrm_Bongeszo* openBrowser();
@@ -298,6 +303,90 @@ void TestBongeszo::exportKeysWorkFromTheSearchBox()
     QTest::keyClick(b->Edit1, Qt::Key(key), Qt::ControlModifier);
     QTRY_VERIFY(opened);
     QCOMPARE(b->Edit1->text(), QStringLiteral("ab"));
+    b->close();
+}
+
+namespace {
+
+// A key as the window system gives it: to the window on top (the open
+// drop-down, else the browser), through short-cuts and event filters.
+void pressKey(Qt::Key key, const QString& text = QString(), Qt::KeyboardModifiers mods = {})
+{
+    QWidget* top = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                     : QApplication::activeWindow();
+    QVERIFY(top && top->windowHandle());
+    // The same window for the release, even when the press closed it.
+    const QPointer<QWindow> window = top->windowHandle();
+    QTest::sendKeyEvent(QTest::Press, window, key, text, mods);
+    if (window)
+        QTest::sendKeyEvent(QTest::Release, window, key, text, mods);
+    QCoreApplication::processEvents();
+}
+
+void typeKeys(const QString& text)
+{
+    for (const QChar c : text)
+        pressKey(Qt::Key(c.toUpper().unicode()), QString(c));
+}
+
+} // namespace
+
+void TestBongeszo::filterListsKeepTheirKeys_data()
+{
+    QTest::addColumn<bool>("dropDown"); // Alt+Down first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("genre"); // the filter afterwards
+
+    QTest::newRow("closed list, Drá, Enter") << false << "Drá" << int(Qt::Key_Return) << "Dráma";
+    QTest::newRow("open list, Drá, Enter") << true << "Drá" << int(Qt::Key_Return) << "Dráma";
+    QTest::newRow("open list, Esc") << true << "" << int(Qt::Key_Escape) << "";
+    QTest::newRow("closed list, Esc") << false << "" << int(Qt::Key_Escape) << "";
+}
+
+void TestBongeszo::filterListsKeepTheirKeys()
+{
+    QFETCH(bool, dropDown);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, genre);
+    Tfrm_Bongeszo* b = openBrowser();
+    QVERIFY(b);
+    QApplication::setActiveWindow(b);
+    b->ComboBox1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(b->ComboBox1->hasFocus());
+    if (dropDown) {
+        pressKey(Qt::Key_Down, QString(), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    }
+    typeKeys(typed);
+    pressKey(Qt::Key(key));
+
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCoreApplication::processEvents();
+    // The browser stays, without a result, and the main window where it was.
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->result(), int(QDialog::Rejected));
+    QCOMPARE(b->filters().genre, genre);
+    QCOMPARE(b->DBGrid1->model()->rowCount(), genre.isEmpty() ? 4 : 2);
+    b->close();
+}
+
+void TestBongeszo::statusBarSaysRowsAndFilters()
+{
+    Tfrm_Bongeszo* b = openBrowser();
+    QVERIFY(b);
+    QTRY_COMPARE(b->StatusText->text(), QStringLiteral("4 felvétel"));
+    b->ComboBox1->setCurrentIndex(1); // Dráma
+    QTRY_COMPARE(b->StatusText->text(), QStringLiteral("2 felvétel – műfaj: Dráma"));
+    b->ComboBox3->setCurrentIndex(2); // O'Neil
+    QTRY_COMPARE(b->StatusText->text(),
+                 QStringLiteral("1 felvétel – műfaj: Dráma, szereplő: O'Neil"));
+    b->ComboBox1->setCurrentIndex(2); // Vígjáték: none of O'Neil's
+    QTRY_COMPARE(b->StatusText->text(),
+                 QStringLiteral("Nincs a szűrésnek megfelelő felvétel – műfaj: Vígjáték, "
+                                "szereplő: O'Neil"));
+    QCOMPARE(b->DBGrid1->model()->rowCount(), 0);
     b->close();
 }
 

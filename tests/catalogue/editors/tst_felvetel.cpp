@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -37,6 +38,9 @@ private Q_SLOTS:
     void lengthButton();
     void keyboardPath_data();
     void keyboardPath();
+    void enterDrawsTheFocus_data();
+    void enterDrawsTheFocus();
+    void remarkPageTakesTabAndSpace();
     void performers_data();
     void performers();
     void performerButtonPicksFromTheList();
@@ -290,6 +294,61 @@ void TestFelvetel::keyboardPath()
                  "LEFT JOIN minoseg q ON q.az=f.minoseg LEFT JOIN mufaj g ON g.az=f.mufaj "
                  "WHERE vk=2 ORDER BY felvetel DESC LIMIT 1")),
              stored);
+}
+
+void TestFelvetel::enterDrawsTheFocus_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("length button") << "BitBtn5";
+    QTest::newRow("OK") << "Button1";
+}
+
+// Enter moves the focus on; the control it lands on shows a focus mark, so
+// that the user sees what the next Enter will press.
+void TestFelvetel::enterDrawsTheFocus()
+{
+    QFETCH(QString, target);
+    openAt(2);
+    edit(true, [&](Tfrm_Felvetel* f) {
+        auto* goal = f->findChild<QWidget*>(target);
+        QVERIFY(goal);
+        TypeText(QApplication::focusWidget(), QStringLiteral("Dal"));
+        for (int i = 0; i < 15 && QApplication::focusWidget() != goal; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), goal);
+        QVERIFY(f->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage focused = goal->grab().toImage();
+        f->DBEdit2->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY2(goal->grab().toImage() != focused, "the focused control looks the same");
+        f->reject();
+    });
+}
+
+// On the remark page Tab from the tab bar goes into the remark box, and what
+// is typed there (a space too) stays there.
+void TestFelvetel::remarkPageTakesTabAndSpace()
+{
+    openAt(2);
+    const bool accepted = edit(true, [&](Tfrm_Felvetel* f) {
+        TypeText(QApplication::focusWidget(), QStringLiteral("Dal"));
+        QTabBar* tabs = f->PageControl1->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(f->PageControl1->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f->DBMemo1);
+        TypeText(QApplication::focusWidget(), QStringLiteral("Ő ősz."));
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->DBMemo1->toPlainText(), QStringLiteral("Ő ősz."));
+        // Then the buttons, OK first.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f->Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY(accepted);
+    QCOMPARE(dump(QStringLiteral("SELECT cim, megjegyzes FROM felvetel WHERE vk=2")),
+             QStringLiteral("Dal|Ő ősz."));
 }
 
 void TestFelvetel::performers_data()

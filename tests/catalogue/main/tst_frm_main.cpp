@@ -1,3 +1,4 @@
+#include "catalogue/data/database.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
@@ -7,6 +8,7 @@
 #include "common/graphics.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "tests/support/modaldriver.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -36,6 +38,11 @@ private Q_SLOTS:
     void fontSizeActionsStayInRange();
     void goToRecording();
     void accentedCapitalsAreWhole();
+    void accentsStayAfterLending_data();
+    void accentsStayAfterLending();
+    void accentsStayInAChangedStatusText();
+    void millionCharacterRemarkOpens();
+    void datesAndCountersShowWhole();
 
 private:
     void fill();
@@ -333,6 +340,138 @@ void TestFrmMain::accentedCapitalsAreWhole()
         ++checked;
     }
     QVERIFY(checked >= 10);
+}
+
+void TestFrmMain::accentsStayAfterLending_data()
+{
+    QTest::addColumn<int>("fontSize"); // the font-size actions' range
+    QTest::newRow("8") << 8;
+    QTest::newRow("9") << 9;
+    QTest::newRow("10") << 10;
+}
+
+// The "kinek" field after lending through the program: typed into the input
+// box, stored, the row refreshed; «ÉVA» must show its acute above the bare «EVA».
+void TestFrmMain::accentsStayAfterLending()
+{
+    QFETCH(int, fontSize);
+    RegisterPlatformFonts();
+    InstallWindowConventions(*qApp);
+    fill();
+    QVERIFY(open());
+    w_->resize(790, 500);
+    for (int i = 0; i < 2 && w_->font().pointSize() != fontSize; ++i)
+        w_->action(
+              QLatin1String(w_->font().pointSize() < fontSize ? "aBetuNovel" : "aBetuCsokkent"))
+            ->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(w_->font().pointSize(), fontSize);
+    auto* kinek = w_->findChild<QLabel*>(QStringLiteral("lblKinek"));
+    QVERIFY(kinek);
+    const auto lend = [&](const QString& name) {
+        OnModal(QStringLiteral("frm_InpStr"), [&](QWidget* d) {
+            TypeText(d->focusWidget(), name);
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        });
+        w_->action(QStringLiteral("aKolcsonad"))->trigger();
+        QCoreApplication::processEvents();
+        // What the screen shows, not a fresh rendering of the label: a repaint
+        // of part of it would leave the accents' room as it was.
+        const QPoint at = kinek->mapTo(w_, QPoint(0, 0));
+        return inkTop(w_->screen()
+                          ->grabWindow(w_->winId(), at.x(), at.y(), kinek->width(), kinek->height())
+                          .toImage());
+    };
+    const auto takeBack = [&] {
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return QMessageBox::Yes; });
+        w_->action(QStringLiteral("aVisszakap"))->trigger();
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            errors_ << r.text;
+            return QMessageBox::Ok;
+        });
+    };
+    w_->TblVK->first();
+    const int accented = lend(QStringLiteral("kiss éva"));
+    QCOMPARE(kinek->text(), QStringLiteral("KISS ÉVA"));
+    takeBack();
+    const int bare = lend(QStringLiteral("kiss eva"));
+    QCOMPARE(kinek->text(), QStringLiteral("KISS EVA"));
+    QVERIFY2(
+        accented >= 0 && accented + 2 <= bare,
+        qPrintable(
+            QStringLiteral("accents from row %1, letters from row %2").arg(accented).arg(bare)));
+    QVERIFY(errors_.isEmpty());
+}
+
+// Any label whose text changes while it is shown, here the status bar's hint.
+void TestFrmMain::accentsStayInAChangedStatusText()
+{
+    RegisterPlatformFonts();
+    InstallWindowConventions(*qApp);
+    QVERIFY(open());
+    QLabel* hint = w_->statusPanel(1);
+    QCoreApplication::processEvents();
+    const auto shown = [&](const QString& text) {
+        hint->setText(text);
+        QCoreApplication::processEvents();
+        const QPoint at = hint->mapTo(w_, QPoint(0, 0));
+        return inkTop(w_->screen()
+                          ->grabWindow(w_->winId(), at.x(), at.y(), hint->width(), hint->height())
+                          .toImage());
+    };
+    shown(QStringLiteral("  UJ EVA"));
+    const int accented = shown(QStringLiteral("  ÚJ ÉVA"));
+    const int bare = shown(QStringLiteral("  UJ EVA"));
+    QVERIFY2(
+        accented >= 0 && accented + 2 <= bare,
+        qPrintable(
+            QStringLiteral("accents from row %1, letters from row %2").arg(accented).arg(bare)));
+}
+
+// Such a remark can come from the SQL window or an import: the window opens,
+// the memo shows the beginning, the store keeps every character.
+void TestFrmMain::millionCharacterRemarkOpens()
+{
+    fill();
+    {
+        Database db;
+        db.open(AppDataDir + QStringLiteral("/Data"));
+        db.exec(QStringLiteral(
+            "UPDATE vk SET megjegyzes = 'Őszi ' || replace(hex(zeroblob(999995)), '00', 'a')"
+            " WHERE vk = 1;"
+            "UPDATE felvetel SET megjegyzes = replace(hex(zeroblob(1000000)), '00', 'b')"
+            " WHERE vk = 1 AND felvetel = 1;"));
+    }
+    QVERIFY(open());
+    w_->TblVK->first();
+    QCOMPARE(w_->TblVK->value(QStringLiteral("megjegyzes")).toString().size(), 1'000'000);
+    const QString memo = w_->DBMemo2->toPlainText();
+    QVERIFY(memo.startsWith(QStringLiteral("Őszi aaa")));
+    QVERIFY(memo.size() < MemoShownLength + 200);
+    QVERIFY(memo.contains(QStringLiteral("A megjegyzés hosszabb")));
+    QVERIFY(w_->DBMemo1->toPlainText().size() < MemoShownLength + 200);
+    QVERIFY(errors_.isEmpty());
+}
+
+// At the default 790×500 the recording grid shows a date and the counter
+// positions whole; the title is the column that gives way.
+void TestFrmMain::datesAndCountersShowWhole()
+{
+    RegisterPlatformFonts();
+    fill();
+    QVERIFY(open());
+    w_->resize(790, 500);
+    for (int step = 0; step < 3; ++step) {
+        QCoreApplication::processEvents();
+        const QFontMetrics cell(w_->DBGrid2->font());
+        const auto room = [&](int column) { return w_->DBGrid2->columnWidth(column) - 4; };
+        QVERIFY2(room(3) >= cell.horizontalAdvance(QStringLiteral("1986.05.12")),
+                 qPrintable(QString::number(w_->DBGrid2->columnWidth(3))));
+        QVERIFY(room(4) >= cell.horizontalAdvance(QStringLiteral("01:00")));
+        QVERIFY(room(5) >= cell.horizontalAdvance(QStringLiteral("02:40")));
+        QVERIFY(w_->DBGrid2->columnWidth(1) >= 30);
+        w_->action(QStringLiteral("aBetuNovel"))->trigger(); // larger text, the same rule
+    }
 }
 
 QTEST_MAIN(TestFrmMain)

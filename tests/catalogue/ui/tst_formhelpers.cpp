@@ -26,6 +26,8 @@ private Q_SLOTS:
     void enterMovesFocusButNotInMemos();
     void focusColouring();
     void placeIsRestoredAndStored();
+    void placeKeepsThroughOpenCloseCycles_data();
+    void placeKeepsThroughOpenCloseCycles();
     void saveDialogAnswersIntoTheField();
 
 private:
@@ -154,6 +156,42 @@ void TestFormHelpers::placeIsRestoredAndStored()
     QCOMPARE(again.pos(), QPoint(40, 50));
     QCOMPARE(again.size(), QSize(600, 350));
     again.accept();
+}
+
+void TestFormHelpers::placeKeepsThroughOpenCloseCycles_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("sizeable");
+    QTest::newRow("near the corner") << QPoint(3, 10) << false;
+    QTest::newRow("at the corner") << QPoint(0, 0) << false;
+    QTest::newRow("sizeable") << QPoint(120, 80) << true;
+}
+
+// Opened and closed without a move, a window stays where it was: the frame
+// (what the settings keep) neither creeps by the border nor jumps by the
+// title bar. The test platform gives windows a frame too.
+void TestFormHelpers::placeKeepsThroughOpenCloseCycles()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(bool, sizeable);
+    const QString section = QStringLiteral("frm_Kazetta");
+    if (sizeable)
+        SaveFormBounds(section, stored.x(), stored.y(), 420, 260);
+    else
+        SaveFormPos(section, stored.x(), stored.y());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QDialog dialog;
+        dialog.resize(420, 260);
+        SetupDialog(&dialog, section, sizeable, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(dialog.frameGeometry().topLeft(), stored);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        int left = -1, top = -1;
+        LoadFormPos(section, left, top);
+        QCOMPARE(QPoint(left, top), stored);
+    }
 }
 
 void TestFormHelpers::saveDialogAnswersIntoTheField()

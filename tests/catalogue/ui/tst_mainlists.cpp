@@ -21,6 +21,9 @@ private Q_SLOTS:
     void quickSearchKeys();
     void shareWidthsRoundHalvesToEven_data();
     void shareWidthsRoundHalvesToEven();
+    void wholeColumnsTakeFromTheTitle_data();
+    void wholeColumnsTakeFromTheTitle();
+    void longRemarkIsShownInPart();
     void cassetteBackgrounds_data();
     void cassetteBackgrounds();
     void recordingBackgroundsFollowTrackNumbers();
@@ -156,6 +159,55 @@ void TestMainLists::shareWidthsRoundHalvesToEven()
     QCOMPARE(ShareWidths(panel, RecordingWidthOffset, RecordingColumnShares), recording);
     QCOMPARE(ShareWidths(97, 87, {0.25, 0.05}), (QList<int>{2, 0})); // 2.5 -> 2, 0.5 -> 0
     QCOMPARE(ShareWidths(101, 87, {0.25}), (QList<int>{4}));         // 3.5 -> 4
+}
+
+void TestMainLists::wholeColumnsTakeFromTheTitle_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QList<int>>("needed");
+    QTest::addColumn<QList<int>>("fitted");
+    // track, title (gives way, keeps 40), length, date, from, to
+    QTest::newRow("enough room") << QList<int>{30, 150, 60, 70, 50, 50}
+                                 << QList<int>{20, 0, 30, 66, 40, 40}
+                                 << QList<int>{30, 150, 60, 70, 50, 50};
+    QTest::newRow("date and counters grow")
+        << QList<int>{25, 118, 50, 50, 50, 57} << QList<int>{20, 0, 30, 66, 52, 52}
+        << QList<int>{25, 100, 50, 66, 52, 57};
+    QTest::newRow("title at its floor")
+        << QList<int>{10, 50, 20, 20, 20, 20} << QList<int>{20, 0, 30, 66, 52, 52}
+        << QList<int>{20, 40, 20, 20, 20, 20};
+    QTest::newRow("title already below its floor")
+        << QList<int>{10, 30, 20, 20, 20, 20} << QList<int>{20, 0, 30, 66, 52, 52}
+        << QList<int>{10, 30, 20, 20, 20, 20};
+}
+
+void TestMainLists::wholeColumnsTakeFromTheTitle()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<int>, needed);
+    QFETCH(QList<int>, fitted);
+    QCOMPARE(FitWholeColumns(widths, needed, 1, 40), fitted);
+}
+
+// The stored remark stays whole; the memo shows its beginning and says so.
+void TestMainLists::longRemarkIsShownInPart()
+{
+    QCOMPARE(MemoShownText(QStringLiteral("Őszi est")), QStringLiteral("Őszi est"));
+    const QString exact(MemoShownLength, QLatin1Char('x'));
+    QCOMPARE(MemoShownText(exact), exact);
+    const QString million = QString(999'999, QLatin1Char('a')) + QLatin1Char('Z');
+    const QString shown = MemoShownText(million);
+    QVERIFY(shown.startsWith(million.left(MemoShownLength)));
+    QVERIFY(!shown.contains(QLatin1Char('Z')));
+    QVERIFY(shown.size() < MemoShownLength + 200);
+    QVERIFY(shown.contains(QStringLiteral("A megjegyzés hosszabb")));
+    // A character outside the basic plane is not cut in two.
+    const QString emoji = QString(MemoShownLength - 1, QLatin1Char('a')) +
+                          QString::fromUtf8("\xF0\x9F\x8E\xAC") + QStringLiteral("vége");
+    const QString cut = MemoShownText(emoji);
+    QVERIFY(!cut.at(MemoShownLength - 2).isHighSurrogate());
+    QCOMPARE(cut.left(MemoShownLength - 1), emoji.left(MemoShownLength - 1));
+    QVERIFY(!cut.mid(MemoShownLength - 1, 1).at(0).isSurrogate());
 }
 
 void TestMainLists::cassetteBackgrounds_data()
