@@ -124,8 +124,7 @@ void TestPdfWriter::initTestCase()
         " 'Kovács Béla, Nagy Éva, Őrsi Ödön, Fűzy Ünige, Bíró Ágnes, Szűcs Ilona, Tóth Ferenc',"
         " 'Fábri Zoltán' FROM n"));
     db.close();
-    // The fonts are found before any child is started; the second file is
-    // as large as the children's will be.
+    // The fonts are found before any child is started.
     const QString pdf = tmp_.filePath(QStringLiteral("lista.pdf"));
     QCOMPARE(writeDetailedList(data_, pdf), QString());
     QCOMPARE(writeDetailedList(data_, pdf), QString());
@@ -147,8 +146,10 @@ void TestPdfWriter::failedWriteKeepsTheOldFile_data()
     QTest::newRow("full disk at once") << qint64(1) << QStringLiteral("Betelt a lemez");
     QTest::newRow("full disk in the first pages")
         << qint64(20 * 1024) << QStringLiteral("Betelt a lemez");
-    QTest::newRow("full disk at the document's end")
-        << qint64(oldPdf_.size() - 200) << QStringLiteral("Betelt a lemez");
+    // The pages carry the time they were printed: the size varies by a few
+    // hundred bytes from run to run.
+    QTest::newRow("full disk near the document's end")
+        << qint64(oldPdf_.size() * 9 / 10) << QStringLiteral("Betelt a lemez");
     QTest::newRow("read-only folder") << qint64(0) << QStringLiteral("Nincs írási jogosultság");
 }
 
