@@ -20,7 +20,7 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
   -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-  -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCH=OFF >/dev/null
+  -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-release -j"$(nproc)" --target Zelmo Zelmo_Upd zelmo_debian_doc
 rm -f build-release/zelmo_*.deb
 (cd build-release && cpack -G DEB)

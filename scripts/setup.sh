@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-translations-l10n qt6-qpa-plugins
   libqscintilla2-qt6-dev
