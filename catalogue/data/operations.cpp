@@ -106,7 +106,8 @@ void DeleteCassette(Database& db, int cassette)
     recordings.execSql();
     Query cassetteRow(db, QStringLiteral("DELETE FROM vk WHERE vk=:pvk"));
     cassetteRow.setParam(QStringLiteral("pvk"), cassette);
-    cassetteRow.execSql();
+    if (cassetteRow.execSql() == 0)
+        throw DbError(QStringLiteral("A rekordot időközben törölték."));
     tx.commit();
 }
 
@@ -116,7 +117,8 @@ void DeleteRecording(Database& db, int cassette, int track)
     Query del(db, QStringLiteral("DELETE FROM felvetel WHERE vk=:pvk AND felvetel=:ptrack"));
     del.setParam(QStringLiteral("pvk"), cassette);
     del.setParam(QStringLiteral("ptrack"), track);
-    del.execSql();
+    if (del.execSql() == 0)
+        throw DbError(QStringLiteral("A rekordot időközben törölték."));
     Query tracks(db,
                  QStringLiteral("SELECT felvetel FROM felvetel WHERE vk=:pvk ORDER BY felvetel"));
     tracks.setParam(QStringLiteral("pvk"), cassette);
@@ -135,7 +137,8 @@ void DeleteRecording(Database& db, int cassette, int track)
         renumber.setParam(QStringLiteral("pvk"), cassette);
         renumber.setParam(QStringLiteral("pnew"), i + 1);
         renumber.setParam(QStringLiteral("pold"), old.at(i));
-        renumber.execSql();
+        if (renumber.execSql() != 1)
+            throw DbError(QStringLiteral("A rekordot időközben törölték."));
     }
     UpdateFreeTape(db, cassette);
     tx.commit();
