@@ -32,6 +32,23 @@ NextTrackInfo NextTrack(Database& db, int cassette)
     return next;
 }
 
+int ClaimCassetteNumber(Database& db, int shown)
+{
+    Query taken(db, QStringLiteral("SELECT 1 FROM vk WHERE vk=:pvk"));
+    taken.setParam(QStringLiteral("pvk"), shown);
+    taken.open();
+    return shown > 0 && taken.isEmpty() ? shown : NextCassetteNumber(db);
+}
+
+int ClaimTrack(Database& db, int cassette, int shown)
+{
+    Query taken(db, QStringLiteral("SELECT 1 FROM felvetel WHERE vk=:pvk AND felvetel=:ptrack"));
+    taken.setParam(QStringLiteral("pvk"), cassette);
+    taken.setParam(QStringLiteral("ptrack"), shown);
+    taken.open();
+    return shown > 0 && taken.isEmpty() ? shown : NextTrack(db, cassette).track;
+}
+
 int FindOrAddName(Database& db, const QString& table, const QString& name)
 {
     const QString t = schema::normaliseTableName(table);
