@@ -11,6 +11,12 @@ class Table;
 // lists happen to show.
 namespace catalogue {
 
+// Takes the lock of one cassette's rows for the rest of the caller's
+// transaction; every rule that reads a cassette's rows and then writes them
+// (free tape, renumbering, delete, a new track) calls it first. Taking it
+// again in the same transaction is harmless.
+void LockCassette(Database& db, int cassette);
+
 // One more than the highest cassette number; 1 for an empty catalogue.
 int NextCassetteNumber(Database& db);
 
