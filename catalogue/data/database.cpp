@@ -178,8 +178,11 @@ void Database::open(const QString& folder, LockMode mode)
     }
     sqlite3* db = nullptr;
     // A connection serves one thread: without SQLite's own mutex, reading a value costs no lock.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The store exists by now; the create flag is for the files the user's SQL attaches,
+    // which take the main file's flags.
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqlite::errorText(db, rc);
         sqlite3_close(db);

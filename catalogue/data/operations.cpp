@@ -9,6 +9,15 @@
 
 namespace catalogue {
 
+void LockCassette(Database& db, int cassette)
+{
+    // Nothing to do on SQLite: the store has one writer at a time, and the
+    // transaction the rule runs in holds the write lock from its first write
+    // to its commit. An engine with row locks takes the cassette's row here.
+    Q_UNUSED(db);
+    Q_UNUSED(cassette);
+}
+
 int NextCassetteNumber(Database& db)
 {
     Query q(db, QStringLiteral("SELECT max(vk) FROM vk"));
@@ -30,6 +39,24 @@ NextTrackInfo NextTrack(Database& db, int cassette)
     if (end.isValid())
         next.start = end;
     return next;
+}
+
+int ClaimCassetteNumber(Database& db, int shown)
+{
+    Query taken(db, QStringLiteral("SELECT 1 FROM vk WHERE vk=:pvk"));
+    taken.setParam(QStringLiteral("pvk"), shown);
+    taken.open();
+    return shown > 0 && taken.isEmpty() ? shown : NextCassetteNumber(db);
+}
+
+int ClaimTrack(Database& db, int cassette, int shown)
+{
+    LockCassette(db, cassette);
+    Query taken(db, QStringLiteral("SELECT 1 FROM felvetel WHERE vk=:pvk AND felvetel=:ptrack"));
+    taken.setParam(QStringLiteral("pvk"), cassette);
+    taken.setParam(QStringLiteral("ptrack"), shown);
+    taken.open();
+    return shown > 0 && taken.isEmpty() ? shown : NextTrack(db, cassette).track;
 }
 
 int FindOrAddName(Database& db, const QString& table, const QString& name)
@@ -79,6 +106,7 @@ void UpdateFreeTape(Database& db, int cassette)
     // Only the figure of an existing cassette changes: lists re-read that row alone.
     const Database::RowUpdateScope onlyFreeTape(db, QStringLiteral("vk"),
                                                 {QStringLiteral("szabad")});
+    LockCassette(db, cassette);
     Query q(db, QStringLiteral("UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
                                "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
     q.setParam(QStringLiteral("psum"), RecordingLengthSum(db, cassette));
@@ -88,6 +116,7 @@ void UpdateFreeTape(Database& db, int cassette)
 
 void FinishRecordingChange(Database& db, int cassette)
 {
+    LockCassette(db, cassette);
     Query exists(db, QStringLiteral("SELECT 1 FROM vk WHERE vk=:pvk"));
     exists.setParam(QStringLiteral("pvk"), cassette);
     exists.open();
@@ -101,22 +130,26 @@ void FinishRecordingChange(Database& db, int cassette)
 void DeleteCassette(Database& db, int cassette)
 {
     Transaction tx(db);
+    LockCassette(db, cassette);
     Query recordings(db, QStringLiteral("DELETE FROM felvetel WHERE vk=:pvk"));
     recordings.setParam(QStringLiteral("pvk"), cassette);
     recordings.execSql();
     Query cassetteRow(db, QStringLiteral("DELETE FROM vk WHERE vk=:pvk"));
     cassetteRow.setParam(QStringLiteral("pvk"), cassette);
-    cassetteRow.execSql();
+    if (cassetteRow.execSql() == 0)
+        throw DbError(QStringLiteral("A rekordot időközben törölték."));
     tx.commit();
 }
 
 void DeleteRecording(Database& db, int cassette, int track)
 {
     Transaction tx(db);
+    LockCassette(db, cassette);
     Query del(db, QStringLiteral("DELETE FROM felvetel WHERE vk=:pvk AND felvetel=:ptrack"));
     del.setParam(QStringLiteral("pvk"), cassette);
     del.setParam(QStringLiteral("ptrack"), track);
-    del.execSql();
+    if (del.execSql() == 0)
+        throw DbError(QStringLiteral("A rekordot időközben törölték."));
     Query tracks(db,
                  QStringLiteral("SELECT felvetel FROM felvetel WHERE vk=:pvk ORDER BY felvetel"));
     tracks.setParam(QStringLiteral("pvk"), cassette);
@@ -135,7 +168,8 @@ void DeleteRecording(Database& db, int cassette, int track)
         renumber.setParam(QStringLiteral("pvk"), cassette);
         renumber.setParam(QStringLiteral("pnew"), i + 1);
         renumber.setParam(QStringLiteral("pold"), old.at(i));
-        renumber.execSql();
+        if (renumber.execSql() != 1)
+            throw DbError(QStringLiteral("A rekordot időközben törölték."));
     }
     UpdateFreeTape(db, cassette);
     tx.commit();

@@ -11,8 +11,19 @@ class Table;
 // lists happen to show.
 namespace catalogue {
 
+// Takes the lock of one cassette's rows for the rest of the caller's
+// transaction; every rule that reads a cassette's rows and then writes them
+// (free tape, renumbering, delete, a new track) calls it first. Taking it
+// again in the same transaction is harmless.
+void LockCassette(Database& db, int cassette);
+
 // One more than the highest cassette number; 1 for an empty catalogue.
 int NextCassetteNumber(Database& db);
+
+// The number a new cassette gets when it is saved: the one the editor showed
+// while it is still free, else the next free one (another window may have
+// saved a cassette meanwhile). Call it inside the posting transaction.
+int ClaimCassetteNumber(Database& db, int shown);
 
 // A new recording of a cassette: one more than its highest track number, and
 // starting where that track ends on the counter (00:00 when there is none).
@@ -22,6 +33,10 @@ struct NextTrackInfo
     QTime start = QTime(0, 0);
 };
 NextTrackInfo NextTrack(Database& db, int cassette);
+
+// The track a new recording of the cassette gets when it is saved, as
+// ClaimCassetteNumber does for cassettes.
+int ClaimTrack(Database& db, int cassette, int shown);
 
 // The key of the master-data entry whose name equals `name` as a whole,
 // ignoring letter case; a new entry with that name (cut to 25 characters)

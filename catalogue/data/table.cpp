@@ -588,6 +588,10 @@ void Table::post()
             st.bind(int(values.size()) + 1, oldKey);
         try {
             st.step();
+            // Another window or program may have deleted the row meanwhile:
+            // an update that found nothing must not pass for a saved edit.
+            if (!inserting && st.changes() == 0)
+                throw DbError(QStringLiteral("A rekordot időközben törölték."));
         } catch (...) {
             db_.notifyChanges(nullptr);
             throw;
@@ -667,6 +671,8 @@ void Table::deleteRow()
     st.bind(1, key);
     try {
         st.step();
+        if (st.changes() == 0)
+            throw DbError(QStringLiteral("A rekordot időközben törölték."));
     } catch (...) {
         db_.notifyChanges(nullptr);
         throw;

@@ -43,7 +43,9 @@ bool EditCassette(Table& tblVK, bool isNew, QWidget* parent)
             tblVK.cancel();
             return false;
         }
-        catalogue::PostCassette(tblVK, form.Input());
+        const QString notice = catalogue::PostCassette(tblVK, form.Input());
+        if (!notice.isEmpty())
+            ShowInfo(notice, parent);
         return true;
     } catch (const std::exception& e) {
         showFailure(tblVK, e, parent);
@@ -77,7 +79,9 @@ bool EditRecording(Table& tblVK, Table& tblFelvetel, bool isNew, QWidget* parent
             tblFelvetel.cancel();
             return false;
         }
-        catalogue::PostRecording(tblFelvetel, form.Input());
+        const QString notice = catalogue::PostRecording(tblFelvetel, form.Input());
+        if (!notice.isEmpty())
+            ShowInfo(notice, parent);
         return true;
     } catch (const std::exception& e) {
         showFailure(tblFelvetel, e, parent);

@@ -41,11 +41,25 @@ void StartNewCassette(Table& tblVK)
     tblVK.setValue(QStringLiteral("kolcsonadva"), QStringLiteral("N"));
 }
 
-void PostCassette(Table& tblVK, const CassetteInput& input)
+QString PostCassette(Table& tblVK, const CassetteInput& input)
 {
     Database& db = tblVK.database();
     const bool isNew = tblVK.state() == DataSet::State::Insert;
     Transaction tx(db);
+    QString notice;
+    if (isNew) {
+        const int shown = tblVK.value(QStringLiteral("vk")).toInt();
+        const int claimed = ClaimCassetteNumber(db, shown);
+        if (claimed != shown) {
+            tblVK.setValue(QStringLiteral("vk"), claimed);
+            tblVK.setValue(QStringLiteral("azonosito"),
+                           QStringLiteral("%1").arg(claimed, 5, 10, QLatin1Char('0')));
+            notice = QStringLiteral("A kazetta a(z) %1 számot kapta, mert a(z) %2 közben "
+                                    "foglalt lett.")
+                         .arg(claimed, 5, 10, QLatin1Char('0'))
+                         .arg(shown, 5, 10, QLatin1Char('0'));
+        }
+    }
     tblVK.setValue(QStringLiteral("hossz"), input.hossz);
     writeText(tblVK, QStringLiteral("megjegyzes"), input.megjegyzes);
     tblVK.setValue(QStringLiteral("tipus"),
@@ -58,6 +72,7 @@ void PostCassette(Table& tblVK, const CassetteInput& input)
     if (!isNew)
         UpdateFreeTape(db, tblVK.value(QStringLiteral("vk")).toInt());
     tx.commit();
+    return notice;
 }
 
 void StartNewRecording(Table& tblFelvetel, int cassette)
@@ -72,13 +87,30 @@ void StartNewRecording(Table& tblFelvetel, int cassette)
     tblFelvetel.setValue(QStringLiteral("datum"), Today());
 }
 
-void PostRecording(Table& tblFelvetel, const RecordingInput& input)
+QString PostRecording(Table& tblFelvetel, const RecordingInput& input)
 {
     Database& db = tblFelvetel.database();
     Transaction tx(db);
+    const int cassette = tblFelvetel.value(QStringLiteral("vk")).toInt();
+    QString notice;
+    QTime start = input.start;
+    if (tblFelvetel.state() == DataSet::State::Insert) {
+        const int shown = tblFelvetel.value(QStringLiteral("felvetel")).toInt();
+        const int claimed = ClaimTrack(db, cassette, shown);
+        if (claimed != shown) {
+            // A start left as proposed follows the recording saved meanwhile.
+            if (input.start == tblFelvetel.value(QStringLiteral("szamlalo_tol")).toTime())
+                start = NextTrack(db, cassette).start;
+            tblFelvetel.setValue(QStringLiteral("felvetel"), claimed);
+            notice = QStringLiteral("A felvétel a(z) %1. sorszámot kapta, mert a(z) %2. közben "
+                                    "foglalt lett.")
+                         .arg(claimed)
+                         .arg(shown);
+        }
+    }
     writeText(tblFelvetel, QStringLiteral("cim"), input.cim);
     tblFelvetel.setValue(QStringLiteral("hossz"), input.hossz);
-    tblFelvetel.setValue(QStringLiteral("szamlalo_tol"), input.start);
+    tblFelvetel.setValue(QStringLiteral("szamlalo_tol"), start);
     tblFelvetel.setValue(QStringLiteral("szamlalo_ig"), input.end);
     tblFelvetel.setValue(QStringLiteral("datum"), input.datum);
     tblFelvetel.setValue(QStringLiteral("minoseg"),
@@ -89,8 +121,9 @@ void PostRecording(Table& tblFelvetel, const RecordingInput& input)
     writeText(tblFelvetel, QStringLiteral("szereplok"), input.szereplok);
     writeText(tblFelvetel, QStringLiteral("megjegyzes"), input.megjegyzes);
     tblFelvetel.post();
-    FinishRecordingChange(db, tblFelvetel.value(QStringLiteral("vk")).toInt());
+    FinishRecordingChange(db, cassette);
     tx.commit();
+    return notice;
 }
 
 QStringList MasterNames(Database& db, const QString& table)

@@ -26,9 +26,12 @@ void StartNewCassette(Table& tblVK);
 
 // Writes the values into the cassette row (in edit or insert state), gives a
 // new (inserted) cassette all its tape as free, links the type by name (adding
-// it when missing) and posts, all in one transaction. Throws DbError; the row
-// is then still in edit or insert state and no new type stays behind.
-void PostCassette(Table& tblVK, const CassetteInput& input);
+// it when missing) and posts, all in one transaction. A new cassette's number
+// is claimed here, not when the editor opened: when the number shown was taken
+// meanwhile, the next free one is used. Returns what the user is to be told
+// after the save (empty when the number shown was kept). Throws DbError; the
+// row is then still in edit or insert state and no new type stays behind.
+QString PostCassette(Table& tblVK, const CassetteInput& input);
 
 // The values the recording editor's controls hand over on OK.
 struct RecordingInput
@@ -52,8 +55,10 @@ void StartNewRecording(Table& tblFelvetel, int cassette);
 
 // Writes the values into the recording row (in edit or insert state), links the
 // quality and the genre by name (adding them when missing) and posts, all in
-// one transaction. Throws DbError as PostCassette does.
-void PostRecording(Table& tblFelvetel, const RecordingInput& input);
+// one transaction. A new recording's track is claimed as PostCassette claims a
+// cassette's number, with the same kind of notice. Throws DbError as
+// PostCassette does.
+QString PostRecording(Table& tblFelvetel, const RecordingInput& input);
 
 // The names of a master-data table in name order, leaving out names that are
 // empty after trimming; the names themselves are kept untrimmed.

@@ -2,6 +2,7 @@
 // deleting cassettes and recordings, the free tape, lending and taking back,
 // and the master-data lists.
 #include "catalogue/browse/frm_bongeszo.h"
+#include "catalogue/data/dberror.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/editors/masterdata.h"
 #include "catalogue/editors/recordeditors.h"
@@ -85,8 +86,13 @@ void Tfrm_Main::aTorolExecute()
     if (TblVK->currentRow() < 0)
         return;
     if (AskYesNo(QStringLiteral("Valóban töröljem a kazettát?"), QStringLiteral("Megerősítés"),
-                 this))
-        catalogue::DeleteCassette(Db1, NullToInt(TblVK->value(QStringLiteral("vk")), 0));
+                 this)) {
+        try {
+            catalogue::DeleteCassette(Db1, NullToInt(TblVK->value(QStringLiteral("vk")), 0));
+        } catch (const DbError& e) {
+            ShowError(e.message(), this);
+        }
+    }
     DBGrid1->setFocus();
 }
 
@@ -110,8 +116,13 @@ void Tfrm_Main::aFelvTorolExecute()
         return;
     if (AskYesNo(QStringLiteral("Valóban töröljem a felvételt?"), QStringLiteral("Megerősítés"),
                  this)) {
-        catalogue::DeleteRecording(Db1, NullToInt(TblFelvetel->value(QStringLiteral("vk")), 0),
-                                   NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0));
+        try {
+            catalogue::DeleteRecording(
+                Db1, NullToInt(TblFelvetel->value(QStringLiteral("vk")), 0),
+                NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0));
+        } catch (const DbError& e) {
+            ShowError(e.message(), this);
+        }
     }
     DBGrid2->setFocus();
 }

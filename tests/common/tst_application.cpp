@@ -1,4 +1,5 @@
 #include "common/application.h"
+#include "tests/support/pixels.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -27,21 +28,6 @@ private Q_SLOTS:
     void printDialogSpeaksHungarian();
 };
 
-namespace {
-
-// The first row from the top with any ink darker than the background.
-int inkTop(const QImage& image)
-{
-    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() < background.lightness() - 60)
-                return y;
-    return -1;
-}
-
-} // namespace
-
 void TestApplication::initTestCase()
 {
     RegisterPlatformFonts();
@@ -67,7 +53,7 @@ void TestApplication::changedLabelKeepsItsAccentsOnScreen()
         label->setText(text);
         QTest::qWait(50);
         const QPoint at = label->mapTo(&window, QPoint(0, 0));
-        return inkTop(
+        return InkTop(
             window.screen()
                 ->grabWindow(window.winId(), at.x(), at.y(), label->width(), label->height())
                 .toImage());

@@ -25,6 +25,9 @@ private Q_SLOTS:
     void recordingOfMissingCassetteIsRefused();
     void freeTapeRereadsOnlyItsRow_data();
     void freeTapeRereadsOnlyItsRow();
+    void changeOfRowOtherDeletedIsRefused_data();
+    void changeOfRowOtherDeletedIsRefused();
+    void renumberingKeepsOtherWritersEditOnItsRecording();
 
 private:
     int count(const QString& sql);
@@ -236,3 +239,80 @@ void TestOperations::freeTapeRereadsOnlyItsRow()
 
 QTEST_GUILESS_MAIN(TestOperations)
 #include "tst_operations.moc"
+
+void TestOperations::changeOfRowOtherDeletedIsRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("edit of a recording") << "edit";
+    QTest::newRow("delete of a list row") << "deleteRow";
+    QTest::newRow("delete of a recording") << "deleteRecording";
+    QTest::newRow("delete of a cassette") << "deleteCassette";
+}
+
+// Two connections on one store, as a second window or the maintenance tool
+// would be: the second one removes what the first one still shows.
+void TestOperations::changeOfRowOtherDeletedIsRefused()
+{
+    QFETCH(QString, change);
+    db_->exec(
+        QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (1,'00001',90,60);"
+                       "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
+                       "(1,1,'a',10), (1,2,'b',20)"));
+    Database other;
+    other.open(tmp_->path());
+    Table f(*db_, QStringLiteral("felvetel"));
+    f.setOrderBy(QStringLiteral("felvetel"));
+    f.open();
+    f.last();
+    if (change == QLatin1String("edit"))
+        f.edit();
+    catalogue::DeleteCassette(other, 1);
+
+    const auto act = [&] {
+        if (change == QLatin1String("edit")) {
+            f.setValue(QStringLiteral("cim"), QStringLiteral("új cím"));
+            catalogue::PostOrCancel(f);
+        } else if (change == QLatin1String("deleteRow")) {
+            f.deleteRow();
+        } else if (change == QLatin1String("deleteRecording")) {
+            catalogue::DeleteRecording(*db_, 1, 2);
+        } else {
+            catalogue::DeleteCassette(*db_, 1);
+        }
+    };
+    try {
+        act();
+        QFAIL("the change of a deleted row passed for done");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("A rekordot időközben törölték."));
+    }
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM felvetel")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vk")), 0);
+}
+
+void TestOperations::renumberingKeepsOtherWritersEditOnItsRecording()
+{
+    db_->exec(
+        QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (1,'00001',90,30);"
+                       "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
+                       "(1,1,'a',10), (1,2,'b',20), (1,3,'c',30)"));
+    Database other;
+    other.open(tmp_->path());
+    // The first window edits track 3 while the other deletes track 1.
+    Table f(*db_, QStringLiteral("felvetel"));
+    f.setOrderBy(QStringLiteral("felvetel"));
+    f.open();
+    f.last();
+    QCOMPARE(f.value(QStringLiteral("cim")).toString(), QStringLiteral("c"));
+    f.edit();
+    catalogue::DeleteRecording(other, 1, 1);
+    f.setValue(QStringLiteral("megjegyzes"), QStringLiteral("javítva"));
+    catalogue::PostOrCancel(f);
+
+    Query q(other,
+            QStringLiteral("SELECT group_concat(felvetel || cim || coalesce(megjegyzes, ''), ' ') "
+                           "FROM (SELECT * FROM felvetel WHERE vk=1 ORDER BY felvetel)"));
+    q.open();
+    QCOMPARE(q.value(0).toString(), QStringLiteral("1b 2cjavítva"));
+    QCOMPARE(count(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), 40);
+}

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void failedPostIsShownAndCancelled_data();
     void failedPostIsShownAndCancelled();
     void noCassetteNoEditor();
+    void trackClaimedAtOk_data();
+    void trackClaimedAtOk();
 
 private:
     void openAt(int cassette, const QString& order = QStringLiteral("felvetel"));
@@ -579,3 +581,59 @@ void TestFelvetel::noCassetteNoEditor()
 
 QTEST_MAIN(TestFelvetel)
 #include "tst_felvetel.moc"
+
+void TestFelvetel::trackClaimedAtOk_data()
+{
+    QTest::addColumn<bool>("otherSaves");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("free");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("nobody else") << false << 4 << "01:30:00" << 65 << "";
+    QTest::newRow("another window saved track 4 meanwhile")
+        << true << 5 << "01:50:00" << 45
+        << "A felvétel a(z) 5. sorszámot kapta, mert a(z) 4. közben foglalt lett.";
+}
+
+// A second connection on the same store saves a recording of the cassette
+// while this editor is open: the track is claimed at OK, not at opening.
+void TestFelvetel::trackClaimedAtOk()
+{
+    QFETCH(bool, otherSaves);
+    QFETCH(int, track);
+    QFETCH(QString, start);
+    QFETCH(int, free);
+    QFETCH(QString, notice);
+    openAt(1);
+    Database other;
+    other.open(tmp_->filePath(QStringLiteral("data")));
+    Table otherFelv(other, QStringLiteral("felvetel"));
+    otherFelv.open();
+    QVERIFY(edit(true, [&](Tfrm_Felvetel* f) {
+        QCOMPARE(f->DBEdit1->text(), QStringLiteral("04"));
+        if (otherSaves) {
+            catalogue::StartNewRecording(otherFelv, 1);
+            catalogue::RecordingInput in;
+            in.cim = QStringLiteral("Másik ablak");
+            in.hossz = 20;
+            in.start = QTime(1, 30);
+            in.end = QTime(1, 50);
+            catalogue::PostRecording(otherFelv, in);
+        }
+        TypeText(f->DBEdit2, QStringLiteral("Új film"));
+        f->DBEdit4->selectAll();
+        TypeText(f->DBEdit4, QStringLiteral("25"));
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    }));
+    QCOMPARE(dump(QStringLiteral("SELECT felvetel, szamlalo_tol FROM felvetel "
+                                 "WHERE vk=1 AND cim='Új film'")),
+             QStringLiteral("%1|%2").arg(track).arg(start));
+    QCOMPARE(dump(QStringLiteral("SELECT count(*) FROM felvetel WHERE vk=1")),
+             QString::number(otherSaves ? 5 : 4));
+    QCOMPARE(dump(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), QString::number(free));
+    QStringList infos;
+    for (const MessageBoxRequest& b : std::as_const(boxes_))
+        infos << b.text;
+    QCOMPARE(infos, notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(felv_->value(QStringLiteral("felvetel")).toInt(), track);
+}

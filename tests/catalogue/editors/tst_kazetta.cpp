@@ -39,6 +39,8 @@ private Q_SLOTS:
     void failedPostIsShownAndCancelled_data();
     void failedPostIsShownAndCancelled();
     void placeIsStoredUnderItsSection();
+    void numberClaimedAtOk_data();
+    void numberClaimedAtOk();
 
 private:
     void addCassettes(int count);
@@ -377,3 +379,50 @@ void TestKazetta::placeIsStoredUnderItsSection()
 
 QTEST_MAIN(TestKazetta)
 #include "tst_kazetta.moc"
+
+void TestKazetta::numberClaimedAtOk_data()
+{
+    QTest::addColumn<bool>("otherSaves");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("nobody else") << false << "00003"
+                                 << "";
+    QTest::newRow("another window saved 00003 meanwhile")
+        << true << "00004"
+        << "A kazetta a(z) 00004 számot kapta, mert a(z) 00003 közben "
+           "foglalt lett.";
+}
+
+// A second connection on the same store saves a new cassette while this
+// editor is open: the number is claimed at OK, not at opening.
+void TestKazetta::numberClaimedAtOk()
+{
+    QFETCH(bool, otherSaves);
+    QFETCH(QString, number);
+    QFETCH(QString, notice);
+    addCassettes(2);
+    openVK();
+    Database other;
+    other.open(tmp_->filePath(QStringLiteral("data")));
+    Table otherVK(other, QStringLiteral("vk"));
+    otherVK.open();
+    QVERIFY(edit(true, [&](Tfrm_Kazetta* f) {
+        QCOMPARE(f->DBEdit1->text(), QStringLiteral("00003"));
+        if (otherSaves) {
+            catalogue::StartNewCassette(otherVK);
+            catalogue::PostCassette(otherVK, {60, QStringLiteral("másik"), QStringLiteral("VHS")});
+        }
+        f->DBEdit3->selectAll();
+        QTest::keyClicks(f->DBEdit3, QStringLiteral("180"));
+        QTest::keyClicks(f->ComboBox1, QStringLiteral("VHS"));
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    }));
+    QCOMPARE(dump(QStringLiteral("SELECT azonosito, vk, hossz, szabad FROM vk WHERE hossz=180")),
+             QStringLiteral("%1|%2|180|180").arg(number).arg(number.toInt()));
+    QCOMPARE(dump(QStringLiteral("SELECT count(*) FROM vk")), QString::number(otherSaves ? 4 : 3));
+    QStringList infos;
+    for (const MessageBoxRequest& b : std::as_const(boxes_))
+        infos << b.text;
+    QCOMPARE(infos, notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(vk_->value(QStringLiteral("azonosito")).toString(), number);
+}

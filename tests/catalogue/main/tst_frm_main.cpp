@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/pixels.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -295,21 +296,6 @@ void TestFrmMain::goToRecording()
     QCOMPARE(w_->TblFelvetel->value(QStringLiteral("cim")).toString(), QStringLiteral("Egy"));
 }
 
-namespace {
-
-// The first row from the top with any ink darker than the background.
-int inkTop(const QImage& image)
-{
-    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() < background.lightness() - 60)
-                return y;
-    return -1;
-}
-
-} // namespace
-
 void TestFrmMain::accentedCapitalsAreWhole()
 {
     RegisterPlatformFonts();
@@ -327,10 +313,10 @@ void TestFrmMain::accentedCapitalsAreWhole()
         // accents must rise above the bare letters and stay inside the label.
         label->setText(QStringLiteral("ÁÉŐŰ ÁÉŐŰ"));
         QCoreApplication::processEvents();
-        const int accented = inkTop(label->grab().toImage());
+        const int accented = InkTop(label->grab().toImage());
         label->setText(QStringLiteral("AEOU AEOU"));
         QCoreApplication::processEvents();
-        const int bare = inkTop(label->grab().toImage());
+        const int bare = InkTop(label->grab().toImage());
         label->setText(original);
         QVERIFY2(accented > 0 && accented + 2 <= bare,
                  qPrintable(QStringLiteral("%1 \"%2\": accents from row %3, letters from row %4")
@@ -378,7 +364,7 @@ void TestFrmMain::accentsStayAfterLending()
         // What the screen shows, not a fresh rendering of the label: a repaint
         // of part of it would leave the accents' room as it was.
         const QPoint at = kinek->mapTo(w_, QPoint(0, 0));
-        return inkTop(w_->screen()
+        return InkTop(w_->screen()
                           ->grabWindow(w_->winId(), at.x(), at.y(), kinek->width(), kinek->height())
                           .toImage());
     };
@@ -415,7 +401,7 @@ void TestFrmMain::accentsStayInAChangedStatusText()
         hint->setText(text);
         QCoreApplication::processEvents();
         const QPoint at = hint->mapTo(w_, QPoint(0, 0));
-        return inkTop(w_->screen()
+        return InkTop(w_->screen()
                           ->grabWindow(w_->winId(), at.x(), at.y(), hint->width(), hint->height())
                           .toImage());
     };
