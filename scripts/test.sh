@@ -11,6 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# A compiler cache where the machine has one (as package.sh): a second run then
+# compiles only what changed, in both build folders.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 # Each step says how long the run has taken so far; the last lines stay
 # ctest's summary, which CI reads.
 step() { echo "== test.sh [$((SECONDS / 60)) min $((SECONDS % 60)) s]: $*"; }
@@ -42,14 +48,14 @@ fi
 echo "${#sources[@]} files formatted"
 
 step "build in build/ (warnings as errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMO_WERROR=ON -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMO_WERROR=ON -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build -j"$jobs"
 
 step "tests in build/"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 
 step "build in build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMO_WERROR=ON \
+cmake -S . -B build-asan "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMO_WERROR=ON \
   -DZELMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 
