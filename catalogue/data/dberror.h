@@ -17,3 +17,10 @@ public:
 private:
     QString message_;
 };
+
+// A change that found no row to change: another window or program deleted it
+// after it was read. Said the same way wherever the layer notices it.
+inline DbError RowGoneError()
+{
+    return DbError(QStringLiteral("A rekordot időközben törölték."));
+}

@@ -137,7 +137,7 @@ void DeleteCassette(Database& db, int cassette)
     Query cassetteRow(db, QStringLiteral("DELETE FROM vk WHERE vk=:pvk"));
     cassetteRow.setParam(QStringLiteral("pvk"), cassette);
     if (cassetteRow.execSql() == 0)
-        throw DbError(QStringLiteral("A rekordot időközben törölték."));
+        throw RowGoneError();
     tx.commit();
 }
 
@@ -149,7 +149,7 @@ void DeleteRecording(Database& db, int cassette, int track)
     del.setParam(QStringLiteral("pvk"), cassette);
     del.setParam(QStringLiteral("ptrack"), track);
     if (del.execSql() == 0)
-        throw DbError(QStringLiteral("A rekordot időközben törölték."));
+        throw RowGoneError();
     Query tracks(db,
                  QStringLiteral("SELECT felvetel FROM felvetel WHERE vk=:pvk ORDER BY felvetel"));
     tracks.setParam(QStringLiteral("pvk"), cassette);
@@ -169,7 +169,7 @@ void DeleteRecording(Database& db, int cassette, int track)
         renumber.setParam(QStringLiteral("pnew"), i + 1);
         renumber.setParam(QStringLiteral("pold"), old.at(i));
         if (renumber.execSql() != 1)
-            throw DbError(QStringLiteral("A rekordot időközben törölték."));
+            throw RowGoneError();
     }
     UpdateFreeTape(db, cassette);
     tx.commit();

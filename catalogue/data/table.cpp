@@ -591,7 +591,7 @@ void Table::post()
             // Another window or program may have deleted the row meanwhile:
             // an update that found nothing must not pass for a saved edit.
             if (!inserting && st.changes() == 0)
-                throw DbError(QStringLiteral("A rekordot időközben törölték."));
+                throw RowGoneError();
         } catch (...) {
             db_.notifyChanges(nullptr);
             throw;
@@ -672,7 +672,7 @@ void Table::deleteRow()
     try {
         st.step();
         if (st.changes() == 0)
-            throw DbError(QStringLiteral("A rekordot időközben törölték."));
+            throw RowGoneError();
     } catch (...) {
         db_.notifyChanges(nullptr);
         throw;
