@@ -97,17 +97,26 @@ int main(int argc, char** argv)
                           }),
                  15);
 
-    ReportFigure("  OK alone (names resolved, row posted)",
-                 medianMs(
-                     runs,
-                     [&](int i) {
-                         moveTo(i);
-                         catalogue::StartNewRecording(felvetel,
-                                                      NullToInt(vk.value(QStringLiteral("vk")), 0));
-                     },
-                     [&](int i) {
-                         catalogue::PostRecording(felvetel, input(i, genres.at(i % genres.size())));
-                     }));
+    const auto okAlone = [&] {
+        return medianMs(
+            runs,
+            [&](int i) {
+                moveTo(i);
+                catalogue::StartNewRecording(felvetel,
+                                             NullToInt(vk.value(QStringLiteral("vk")), 0));
+            },
+            [&](int i) {
+                catalogue::PostRecording(felvetel, input(i, genres.at(i % genres.size())));
+            });
+    };
+    ReportFigure("  OK alone (track claimed, names resolved, row posted, one commit)", okAlone(),
+                 5);
+
+    // The figures above wait for the disk, whose flushes on a shared machine
+    // vary tenfold from run to run; this is the program's own part of the OK.
+    db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    ReportFigure("  the same without waiting for the disk's flush", okAlone());
+    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
 
     // Every figure above waits for one or two commits to reach the disk; this
     // is what one costs here, for reading them. A connection of its own, so
