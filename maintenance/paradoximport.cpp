@@ -1,7 +1,7 @@
 #include "maintenance/paradoximport.h"
 
+#include "formats/paradoxtable.h"
 #include "maintenance/maintsession.h"
-#include "maintenance/paradoxtable.h"
 #include "maintenance/tablerebuild.h"
 
 #include "catalogue/data/database.h"

@@ -16,8 +16,8 @@
 
 #include "bench/generate.h"
 
+#include "formats/paradoxwriter.h"
 #include "maintenance/paradoximport.h"
-#include "maintenance/paradoxwriter.h"
 #include "maintenance/repair.h"
 #include "maintenance/upgrade.h"
 

@@ -6,7 +6,7 @@
 #include "catalogue/data/query.h"
 #include "common/errors.h"
 #include "common/paths.h"
-#include "maintenance/paradoxtable.h"
+#include "formats/paradoxtable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,53 +1,86 @@
 #include "catalogue/main/actions.h"
 
+const QList<const char*>& MainMenuCaptions()
+{
+    static const QList<const char*> captions{"Kazetták",    "Felvételek", "Nézet", "Törzsadatok",
+                                             "Nyomtatások", "Rendszer",   "Súgó"};
+    return captions;
+}
+
 const QList<ActionDef>& MainActions()
 {
+    using enum MainMenu;
     static const QList<ActionDef> actions{
-        {"aUj", "Kazetták", "Új", "Új kazetta", "Ins", "Ins"},
-        {"aSzerkeszt", "Kazetták", "Szerkeszt", "Kazetta szerkesztés", "F2", "F2"},
-        {"aTorol", "Kazetták", "Töröl", "Kazetta törlés", "Ctrl+Del", "Ctrl+Del"},
-        {"aKolcsonad", "Kazetták", "Kölcsönad", "Kölcsönad", "F3", "F3"},
-        {"aVisszakap", "Kazetták", "Visszakap", "Visszakap", "Shift+F3", "Shift+F3"},
-        {"aBongeszo", "Kazetták", "Böngésző", "Böngésző", "F11", "F11"},
-        {"aNyomtat", "Kazetták", "Nyomtat", "Nyomtatás (egyszerű lista)", "Ctrl+P", "Ctrl+P"},
-        {"aNyomtatKep", "Kazetták", "Nyomtatási kép", "Nyomtatási kép", "Ctrl+K", "Ctrl+K"},
-        {"aExcelbe", "Kazetták", "Excelbe...", "Excelbe...", "Ctrl+E", "Ctrl+E"},
-        {"aKilep", "Kazetták", "Kilépés a programból", "Kilépés a programból", "", ""},
-        {"aUjFelv", "Felvételek", "Új", "Új felvétel", "F5", "F5"},
-        {"aFelvSzerkeszt", "Felvételek", "Szerkeszt", "Felvétel szerkesztés", "F6", "F6"},
-        {"aFelvTorol", "Felvételek", "Töröl", "Felvétel törlés", "F7", "F7"},
-        {"aNyomtat2", "Felvételek", "Nyomtatás", "Nyomtatás", "Ctrl+Shift+P", "Ctrl+Shift+P"},
-        {"aNyomtatKep2", "Felvételek", "Nyomtatási kép", "Nyomtatási kép", "Ctrl+Shift+K",
-         "Ctrl+Shift+K"},
-        {"aExcelbe2", "Felvételek", "Excelbe...", "Excelbe...", "Ctrl+Shift+E", "Ctrl+Shift+E"},
-        {"aTipus", "Törzsadatok", "Típusok", "Típusok", "Ctrl+T", "Ctrl+T"},
-        {"aMufaj", "Törzsadatok", "Műfajok", "Műfajok", "Ctrl+M", "Ctrl+M"},
-        {"aMinoseg", "Törzsadatok", "Minőség", "Minőség", "Ctrl+I", "Ctrl+I"},
-        {"aKeszito", "Törzsadatok", "Szereplők", "Szereplők", "", "Ctrl+K"},
-        {"aNyomEgyszeru", "Nyomtatások", "Egyszerű lista", "Egyszerű lista", "", ""},
-        {"aNyomEgyszeru2", "Nyomtatások", "Egyszerű lista (csak egy kazetta)",
-         "Egyszerű lista (csak egy kazetta)", "", ""},
-        {"aNyomReszl", "Nyomtatások", "Részletes lista", "Részletes lista", "", ""},
-        {"aNyomReszl2", "Nyomtatások", "Részletes lista (csak egy kazetta)",
-         "Részletes lista (csak egy kazetta)", "", ""},
-        {"aNyomMinoseg", "Nyomtatások", "Felvételek minőség szerint", "Felvételek minőség szerint",
+        {"aUj", Cassettes, 1, "Új", "Új kazetta", "Ins", "Ins", ""},
+        {"aSzerkeszt", Cassettes, 1, "Szerkeszt", "Kazetta szerkesztés", "F2", "F2", ""},
+        {"aTorol", Cassettes, 1, "Töröl", "Kazetta törlés", "Ctrl+Del", "Ctrl+Del", ""},
+        {"aNyomtat", Cassettes, 2, "Nyomtat", "Nyomtatás (egyszerű lista)", "Ctrl+P", "Ctrl+P", ""},
+        {"aNyomtatKep", Cassettes, 2, "Nyomtatási kép", "Nyomtatási kép", "Ctrl+K", "Ctrl+K", ""},
+        {"aExcelbe", Cassettes, 2, "Excelbe...", "Excelbe...", "Ctrl+E", "Ctrl+E", ""},
+        {"aExcelbeXlsx", Cassettes, 2, "Excelbe (XLSX)...", "Kazetták Excel munkafüzetbe",
+         "Ctrl+Alt+E", "Ctrl+Alt+E", "aExcelbe"},
+        {"aBongeszo", Cassettes, 3, "Böngésző", "Böngésző", "F11", "F11", ""},
+        {"aHovaFer", Cassettes, 3, "Hová fér?", "Hová fér egy adott hosszú felvétel?", "F8", "F8",
+         ""},
+        {"aKolcsonzesek", Cassettes, 3, "Kölcsönzések", "A kölcsönadott kazetták", "F9", "F9",
+         "aKolcsonad"},
+        {"aKilep", Cassettes, 4, "Kilépés a programból", "Kilépés a programból", "", "", ""},
+        // On the cassette list's tool bar and popup menu only.
+        {"aKolcsonad", None, 0, "Kölcsönad", "Kölcsönad", "F3", "F3", ""},
+        {"aVisszakap", None, 0, "Visszakap", "Visszakap", "Shift+F3", "Shift+F3", ""},
+
+        {"aUjFelv", Recordings, 1, "Új", "Új felvétel", "F5", "F5", ""},
+        {"aFelvSzerkeszt", Recordings, 1, "Szerkeszt", "Felvétel szerkesztés", "F6", "F6", ""},
+        {"aFelvTorol", Recordings, 1, "Töröl", "Felvétel törlés", "F7", "F7", ""},
+        {"aNyomtat2", Recordings, 2, "Nyomtatás", "Nyomtatás", "Ctrl+Shift+P", "Ctrl+Shift+P", ""},
+        {"aNyomtatKep2", Recordings, 2, "Nyomtatási kép", "Nyomtatási kép", "Ctrl+Shift+K",
+         "Ctrl+Shift+K", ""},
+        {"aExcelbe2", Recordings, 2, "Excelbe...", "Excelbe...", "Ctrl+Shift+E", "Ctrl+Shift+E",
+         ""},
+        {"aExcelbe2Xlsx", Recordings, 2, "Excelbe (XLSX)...", "Felvételek Excel munkafüzetbe",
+         "Ctrl+Alt+Shift+E", "Ctrl+Alt+Shift+E", "aExcelbe2"},
+
+        {"aBetuNovel", View, 1, "Betűméret növelése", "Betűméret növelése", "", "F11", ""},
+        {"aBetuCsokkent", View, 1, "Betűméret csökkentése", "Betűméret csökkentése", "F12", "F12",
+         ""},
+        {"aSzalagterkep", View, 2, "Szalagtérkép", "Szalagtérkép a felvételek alatt",
+         "Ctrl+Shift+T", "Ctrl+Shift+T", ""},
+        {"aStatisztika", View, 2, "Statisztika", "A gyűjtemény számokban", "F10", "F10", ""},
+
+        {"aTipus", MasterData, 1, "Típusok", "Típusok", "Ctrl+T", "Ctrl+T", ""},
+        {"aMufaj", MasterData, 1, "Műfajok", "Műfajok", "Ctrl+M", "Ctrl+M", ""},
+        {"aMinoseg", MasterData, 1, "Minőség", "Minőség", "Ctrl+I", "Ctrl+I", ""},
+        {"aKeszito", MasterData, 1, "Szereplők", "Szereplők", "", "Ctrl+K", ""},
+
+        {"aNyomEgyszeru", Prints, 1, "Egyszerű lista", "Egyszerű lista", "", "", ""},
+        {"aNyomEgyszeru2", Prints, 1, "Egyszerű lista (csak egy kazetta)",
+         "Egyszerű lista (csak egy kazetta)", "", "", ""},
+        {"aNyomReszl", Prints, 2, "Részletes lista", "Részletes lista", "", "", ""},
+        {"aNyomReszl2", Prints, 2, "Részletes lista (csak egy kazetta)",
+         "Részletes lista (csak egy kazetta)", "", "", ""},
+        {"aNyomMufaj", Prints, 3, "Felvételek műfajonként", "Felvételek műfajonként", "", "", ""},
+        {"aNyomTipus", Prints, 3, "Felvételek típus szerint", "Felvételek típus szerint", "", "",
+         ""},
+        {"aNyomMinoseg", Prints, 3, "Felvételek minőség szerint", "Felvételek minőség szerint", "",
          "", ""},
-        {"aNyomTipus", "Nyomtatások", "Felvételek típus szerint", "Felvételek típus szerint", "",
+        {"aCimkek2", Prints, 4, "Címkék (aktuális kazetta)",
+         "Gerinc- és dobozcímke az aktuális kazettához", "Ctrl+L", "Ctrl+L", "aNyomtat"},
+        {"aCimkek", Prints, 4, "Címkék (minden kazetta)",
+         "Gerinc- és dobozcímkék minden kazettához", "Ctrl+Shift+L", "Ctrl+Shift+L", "aNyomtat"},
+
+        {"aSQL", System, 1, "Szabad lekérdezés (SQL)", "Szabad lekérdezés (SQL)", "", "", ""},
+        {"aAdatMent", System, 1, "Adatbázis mentése", "Adatbázis mentése", "", "", ""},
+        {"aBeallit", System, 2, "Beállítások", "Beállítások", "Alt+Enter", "Alt+Enter", ""},
+
+        {"aSugo", Help, 1, "Súgó", "Súgó", "F1", "F1", ""},
+        {"aFontos", Help, 2, "Fontos információk, licence szerződés", "Fontos információk", "", "",
          ""},
-        {"aNyomMufaj", "Nyomtatások", "Felvételek műfajonként", "Felvételek műfajonként", "", ""},
-        {"aBetuNovel", "Nézet", "Betűméret növelése", "Betűméret növelése", "", "F11"},
-        {"aBetuCsokkent", "Nézet", "Betűméret csökkentése", "Betűméret csökkentése", "F12", "F12"},
-        {"aSQL", "Rendszer", "Szabad lekérdezés (SQL)", "Szabad lekérdezés (SQL)", "", ""},
-        {"aAdatMent", "Rendszer", "Adatbázis mentése", "Adatbázis mentése", "", ""},
-        {"aBeallit", "Rendszer", "Beállítások", "Beállítások", "Alt+Enter", "Alt+Enter"},
-        {"aSugo", "Súgó", "Súgó", "Súgó", "F1", "F1"},
-        {"aFontos", "Súgó", "Fontos információk, licence szerződés", "Fontos információk", "", ""},
-        {"aHonlap", "Súgó", "Tervix honlapja", "Tervix honlapja", "", ""},
-        {"aLevel", "Súgó", "Levélküldés Tervixnek", "Levélküldés Tervixnek", "", ""},
-        {"aUjdonsag", "Súgó", "Újdonságok az Interneten", "Újdonságok az Interneten", "", ""},
-        {"aProgramok", "Súgó", "További letölthető programok", "További letölthető programok", "",
-         ""},
-        {"aNevjegy", "Súgó", "Névjegy", "Névjegy", "Alt+F1", "Alt+F1"},
+        {"aHonlap", Help, 2, "Tervix honlapja", "Tervix honlapja", "", "", ""},
+        {"aLevel", Help, 2, "Levélküldés Tervixnek", "Levélküldés Tervixnek", "", "", ""},
+        {"aUjdonsag", Help, 2, "Újdonságok az Interneten", "Újdonságok az Interneten", "", "", ""},
+        {"aProgramok", Help, 3, "További letölthető programok", "További letölthető programok", "",
+         "", ""},
+        {"aNevjegy", Help, 4, "Névjegy", "Névjegy", "Alt+F1", "Alt+F1", ""},
     };
     return actions;
 }
@@ -78,26 +111,19 @@ QList<QKeySequence> ShortcutKeys(const char* shortcut)
     return {QKeySequence::fromString(text, QKeySequence::PortableText)};
 }
 
-const QList<MenuDef>& MainMenus()
+QList<const char*> MainMenuEntries(MainMenu menu)
 {
-    static const QList<MenuDef> menus{
-        {"Kazetták",
-         {"aUj", "aSzerkeszt", "aTorol", "-", "aNyomtat", "aNyomtatKep", "aExcelbe", "-",
-          "aBongeszo", "-", "aKilep"}},
-        {"Felvételek",
-         {"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat2", "aNyomtatKep2",
-          "aExcelbe2"}},
-        {"Nézet", {"aBetuNovel", "aBetuCsokkent"}},
-        {"Törzsadatok", {"aTipus", "aMufaj", "aMinoseg", "aKeszito"}},
-        {"Nyomtatások",
-         {"aNyomEgyszeru", "aNyomEgyszeru2", "-", "aNyomReszl", "aNyomReszl2", "-", "aNyomMufaj",
-          "aNyomTipus", "aNyomMinoseg"}},
-        {"Rendszer", {"aSQL", "aAdatMent", "-", "aBeallit"}},
-        {"Súgó",
-         {"aSugo", "-", "aFontos", "aHonlap", "aLevel", "aUjdonsag", "-", "aProgramok", "-",
-          "aNevjegy"}},
-    };
-    return menus;
+    QList<const char*> entries;
+    int group = 0;
+    for (const ActionDef& def : MainActions()) {
+        if (def.menu != menu)
+            continue;
+        if (!entries.isEmpty() && def.group != group)
+            entries.append("-");
+        group = def.group;
+        entries.append(def.name);
+    }
+    return entries;
 }
 
 QList<const char*> MainToolBarEntries()
@@ -118,8 +144,9 @@ QList<const char*> RecordingToolBarEntries()
 
 QList<const char*> CassettePopupEntries()
 {
-    return {"aBongeszo", "-",           "aUj",      "aSzerkeszt", "aTorol",     "-",
-            "aNyomtat",  "aNyomtatKep", "aExcelbe", "-",          "aKolcsonad", "aVisszakap"};
+    return {"aBongeszo", "-",          "aUj",         "aSzerkeszt", "aTorol",
+            "-",         "aNyomtat",   "aNyomtatKep", "aExcelbe",   "aExcelbeXlsx",
+            "-",         "aKolcsonad", "aVisszakap"};
 }
 
 QList<const char*> RecordingPopupEntries()

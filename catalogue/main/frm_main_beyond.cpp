@@ -17,71 +17,15 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
-
-struct BeyondAction
-{
-    const char* name;
-    const char* caption;
-    const char* hint;
-    const char* shortcut; // keys no action of the main window holds
-    const char* icon;
-};
-
-const BeyondAction BeyondActions[] = {
-    {"aExcelbeXlsx", "Excelbe (XLSX)...", "Kazetták Excel munkafüzetbe", "Ctrl+Alt+E", "aExcelbe"},
-    {"aExcelbe2Xlsx", "Excelbe (XLSX)...", "Felvételek Excel munkafüzetbe", "Ctrl+Alt+Shift+E",
-     "aExcelbe2"},
-    {"aHovaFer", "Hová fér?", "Hová fér egy adott hosszú felvétel?", "F8", ""},
-    {"aKolcsonzesek", "Kölcsönzések", "A kölcsönadott kazetták", "F9", "aKolcsonad"},
-    {"aSzalagterkep", "Szalagtérkép", "Szalagtérkép a felvételek alatt", "Ctrl+Shift+T", ""},
-    {"aStatisztika", "Statisztika", "A gyűjtemény számokban", "F10", ""},
-    {"aCimkek2", "Címkék (aktuális kazetta)", "Gerinc- és dobozcímke az aktuális kazettához",
-     "Ctrl+L", "aNyomtat"},
-    {"aCimkek", "Címkék (minden kazetta)", "Gerinc- és dobozcímkék minden kazettához",
-     "Ctrl+Shift+L", "aNyomtat"},
-};
-
-// Puts `action` into `menu` right after the entry of `after`.
-void InsertAfter(QMenu* menu, QAction* after, QAction* action)
-{
-    const QList<QAction*> entries = menu->actions();
-    const qsizetype at = entries.indexOf(after);
-    menu->insertAction(at >= 0 && at + 1 < entries.size() ? entries.at(at + 1) : nullptr, action);
-}
-
-QMenu* MenuTitled(QMenuBar* bar, const QString& title)
-{
-    for (QAction* a : bar->actions())
-        if (a->menu() && a->text() == title)
-            return a->menu();
-    return nullptr;
-}
-
-} // namespace
-
 void Tfrm_Main::connectBeyond()
 {
-    for (const BeyondAction& def : BeyondActions) {
-        auto* a = new QAction(QString::fromUtf8(def.caption), this);
-        const QString name = QString::fromUtf8(def.name);
-        a->setObjectName(name);
-        a->setStatusTip(QString::fromUtf8(def.hint));
-        a->setToolTip(QString::fromUtf8(def.hint));
-        a->setShortcut(QKeySequence(QString::fromUtf8(def.shortcut)));
-        if (*def.icon)
-            a->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromUtf8(def.icon)));
-        a->setIconVisibleInMenu(true);
-        addAction(a);
-        actions_.insert(name, a);
-    }
     const auto on = [this](const char* name, void (Tfrm_Main::*slot)()) {
-        connect(action(QLatin1String(name)), &QAction::triggered, this,
+        QAction* a = action(QLatin1String(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this,
                 [this, slot] { RunGuarded(this, [this, slot] { (this->*slot)(); }); });
     };
     on("aExcelbeXlsx", &Tfrm_Main::aExcelbeXlsxExecute);
@@ -89,34 +33,13 @@ void Tfrm_Main::connectBeyond()
     on("aHovaFer", &Tfrm_Main::aHovaFerExecute);
     on("aKolcsonzesek", &Tfrm_Main::aKolcsonzesekExecute);
     on("aStatisztika", &Tfrm_Main::aStatisztikaExecute);
+    for (const char* labels : {"aCimkek2", "aCimkek"})
+        action(QLatin1String(labels))->setEnabled(true);
     connect(action(QStringLiteral("aCimkek2")), &QAction::triggered, this, [this] {
         RunGuarded(this, [this] { PrintLabels(Db1, currentCassetteNumber(), this); });
     });
     connect(action(QStringLiteral("aCimkek")), &QAction::triggered, this,
             [this] { RunGuarded(this, [this] { PrintLabels(Db1, -1, this); }); });
-
-    QMenuBar* bar = menuBar();
-    if (QMenu* m = MenuTitled(bar, QStringLiteral("Kazetták"))) {
-        InsertAfter(m, action(QStringLiteral("aExcelbe")), action(QStringLiteral("aExcelbeXlsx")));
-        InsertAfter(m, action(QStringLiteral("aBongeszo")),
-                    action(QStringLiteral("aKolcsonzesek")));
-        InsertAfter(m, action(QStringLiteral("aBongeszo")), action(QStringLiteral("aHovaFer")));
-    }
-    if (QMenu* m = MenuTitled(bar, QStringLiteral("Felvételek")))
-        InsertAfter(m, action(QStringLiteral("aExcelbe2")),
-                    action(QStringLiteral("aExcelbe2Xlsx")));
-    if (QMenu* m = MenuTitled(bar, QStringLiteral("Nézet"))) {
-        m->addSeparator();
-        m->addAction(action(QStringLiteral("aSzalagterkep")));
-        m->addAction(action(QStringLiteral("aStatisztika")));
-    }
-    if (QMenu* m = MenuTitled(bar, QStringLiteral("Nyomtatások"))) {
-        m->addSeparator();
-        m->addAction(action(QStringLiteral("aCimkek2")));
-        m->addAction(action(QStringLiteral("aCimkek")));
-    }
-    InsertAfter(PopupMenu1, action(QStringLiteral("aExcelbe")),
-                action(QStringLiteral("aExcelbeXlsx")));
 
     // The tape map goes right under the recording grid.
     Szalagterkep = new TTapeMapStrip(pFelvetel);
@@ -125,6 +48,7 @@ void Tfrm_Main::connectBeyond()
     else
         pFelvetel->addDetails(Szalagterkep);
     QAction* toggle = action(QStringLiteral("aSzalagterkep"));
+    toggle->setEnabled(true);
     toggle->setCheckable(true);
     toggle->setChecked(true);
     connect(toggle, &QAction::toggled, Szalagterkep, &QWidget::setVisible);

@@ -90,7 +90,8 @@ void Tfrm_Main::createActions()
         a->setShortcuts(ShortcutKeys(def.shortcut));
         if (qstrcmp(def.shortcut, def.shownShortcut) != 0)
             a->setText(a->text() + QLatin1Char('\t') + QString::fromUtf8(def.shownShortcut));
-        const QIcon icon(QStringLiteral(":/icons/") + name);
+        const QIcon icon(QStringLiteral(":/icons/") +
+                         (*def.icon ? QString::fromUtf8(def.icon) : name));
         if (!icon.availableSizes().isEmpty())
             a->setIcon(icon);
         a->setIconVisibleInMenu(true);
@@ -110,17 +111,19 @@ void Tfrm_Main::createActions()
 
 void Tfrm_Main::createMenus()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuDef& def : MainMenus()) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(def.caption));
-        for (const char* entry : def.entries) {
+    const auto addEntries = [this](QMenu* menu, const QList<const char*>& entries) {
+        for (const char* entry : entries) {
             if (qstrcmp(entry, "-") == 0)
                 menu->addSeparator();
             else
                 menu->addAction(actions_.value(QLatin1String(entry)));
         }
-    }
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    const QList<const char*>& captions = MainMenuCaptions();
+    for (int m = 0; m < int(captions.size()); ++m)
+        addEntries(bar->addMenu(QString::fromUtf8(captions.at(m))), MainMenuEntries(MainMenu(m)));
     QToolBar* tools = createToolBar(MainToolBarEntries(), QSize(), false);
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setMovable(false);
@@ -128,17 +131,10 @@ void Tfrm_Main::createMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    addEntries(PopupMenu1, CassettePopupEntries());
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    for (auto [menu, entries] : {std::pair{PopupMenu1, CassettePopupEntries()},
-                                 std::pair{PopupMenu2, RecordingPopupEntries()}}) {
-        for (const char* entry : entries) {
-            if (qstrcmp(entry, "-") == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(actions_.value(QLatin1String(entry)));
-        }
-    }
+    addEntries(PopupMenu2, RecordingPopupEntries());
 }
 
 QToolBar* Tfrm_Main::createToolBar(const QList<const char*>& entries, QSize buttonSize,

@@ -6,7 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
-#include "maintenance/paradoxtable.h"
+#include "formats/paradoxtable.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "common/errors.h"
-#include "maintenance/paradoxtable.h"
+#include "formats/paradoxtable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 // fields with their .MB files, and settings files.
 //
 //   zelmo_fuzz_seeds <corpus folder>
-#include "maintenance/paradoxwriter.h"
+#include "formats/paradoxwriter.h"
 
 #include <QDateTime>
 #include <QDir>

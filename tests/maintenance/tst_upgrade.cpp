@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "maintenance/paradoxwriter.h"
+#include "formats/paradoxwriter.h"
 #include "maintenance/upgrade.h"
 
 #include "catalogue/data/database.h"

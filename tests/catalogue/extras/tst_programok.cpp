@@ -9,7 +9,7 @@
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "common/paths.h"
-#include "maintenance/paradoxwriter.h"
+#include "formats/paradoxwriter.h"
 #include "tests/maintenance/fixtures.h"
 
 #include <QAction>

@@ -1,4 +1,5 @@
 #include "catalogue/data/database.h"
+#include "catalogue/main/actions.h"
 #include "catalogue/main/frm_main.h"
 #include "catalogue/main/listpanel.h"
 #include "catalogue/ui/mainlists.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void cleanup();
     void emptyCatalogueOpensQuietly();
     void actionsAndKeys();
+    void menusInTheirOrder_data();
+    void menusInTheirOrder();
     void titleClickSortsAndMarks();
     void titleClickOnUnindexedFieldKeepsOrder();
     void typingIntoGridMovesToSearch();
@@ -145,6 +148,61 @@ void TestFrmMain::actionsAndKeys()
         popup << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     QCOMPARE(popup, QStringList({"aUjFelv", "aFelvSzerkeszt", "aFelvTorol", "-", "aNyomtat", "-",
                                  "aBongeszo"}));
+    // Every entry of a tool bar or a popup menu names a line of the table.
+    for (const auto& list :
+         {MainToolBarEntries(), CassetteToolBarEntries(), RecordingToolBarEntries(),
+          CassettePopupEntries(), RecordingPopupEntries()})
+        for (const char* entry : list)
+            QVERIFY2(qstrcmp(entry, "-") == 0 || FindMainAction(QLatin1String(entry)), entry);
+}
+
+// Every entry of every menu, the additions of the later versions among them,
+// at its place: "-" is a separator.
+void TestFrmMain::menusInTheirOrder_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entries");
+    QTest::newRow("Kazetták")
+        << QStringLiteral("Kazetták")
+        << QStringLiteral("aUj aSzerkeszt aTorol - aNyomtat aNyomtatKep aExcelbe aExcelbeXlsx"
+                          " - aBongeszo aHovaFer aKolcsonzesek - aKilep");
+    QTest::newRow("Felvételek") << QStringLiteral("Felvételek")
+                                << QStringLiteral("aUjFelv aFelvSzerkeszt aFelvTorol - aNyomtat2 "
+                                                  "aNyomtatKep2 aExcelbe2 aExcelbe2Xlsx");
+    QTest::newRow("Nézet") << QStringLiteral("Nézet")
+                           << QStringLiteral(
+                                  "aBetuNovel aBetuCsokkent - aSzalagterkep aStatisztika");
+    QTest::newRow("Törzsadatok") << QStringLiteral("Törzsadatok")
+                                 << QStringLiteral("aTipus aMufaj aMinoseg aKeszito");
+    QTest::newRow("Nyomtatások") << QStringLiteral("Nyomtatások")
+                                 << QStringLiteral(
+                                        "aNyomEgyszeru aNyomEgyszeru2 - aNyomReszl aNyomReszl2"
+                                        " - aNyomMufaj aNyomTipus aNyomMinoseg - aCimkek2 aCimkek");
+    QTest::newRow("Rendszer") << QStringLiteral("Rendszer")
+                              << QStringLiteral("aSQL aAdatMent - aBeallit");
+    QTest::newRow("Súgó")
+        << QStringLiteral("Súgó")
+        << QStringLiteral("aSugo - aFontos aHonlap aLevel aUjdonsag - aProgramok - aNevjegy");
+    QTest::newRow("PopupMenu1") << QStringLiteral("PopupMenu1")
+                                << QStringLiteral(
+                                       "aBongeszo - aUj aSzerkeszt aTorol - aNyomtat aNyomtatKep"
+                                       " aExcelbe aExcelbeXlsx - aKolcsonad aVisszakap");
+}
+
+void TestFrmMain::menusInTheirOrder()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entries);
+    QVERIFY(open());
+    QMenu* shown = w_->findChild<QMenu*>(menu);
+    for (QAction* m : w_->menuBar()->actions())
+        if (m->text() == menu)
+            shown = m->menu();
+    QVERIFY(shown);
+    QStringList actual;
+    for (QAction* a : shown->actions())
+        actual << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    QCOMPARE(actual, entries.split(u' '));
 }
 
 void TestFrmMain::titleClickSortsAndMarks()

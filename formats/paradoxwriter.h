@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/paradoxtable.h"
+#include "formats/paradoxtable.h"
 
 #include <QList>
 #include <QString>

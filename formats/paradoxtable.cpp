@@ -1,4 +1,4 @@
-#include "maintenance/paradoxtable.h"
+#include "formats/paradoxtable.h"
 
 #include "common/errors.h"
 #include "common/paths.h"

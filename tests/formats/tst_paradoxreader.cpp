@@ -1,5 +1,5 @@
-#include "maintenance/paradoxtable.h"
-#include "maintenance/paradoxwriter.h"
+#include "formats/paradoxtable.h"
+#include "formats/paradoxwriter.h"
 
 #include "common/errors.h"
 

@@ -1,4 +1,4 @@
-#include "maintenance/paradoxwriter.h"
+#include "formats/paradoxwriter.h"
 
 #include "common/errors.h"
 
