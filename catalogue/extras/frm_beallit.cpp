@@ -29,7 +29,7 @@ QToolButton* folderButton(QWidget* parent, const char* name, const QString& what
 
 } // namespace
 
-Tfrm_Beallit::Tfrm_Beallit(QWidget* parent) : QDialog(parent)
+Tfrm_Beallit::Tfrm_Beallit(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Beallit"));
     setWindowTitle(QStringLiteral("Beállítások"));
@@ -98,7 +98,7 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { pickFolder(Edit1); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { pickFolder(Edit2); });
-    SetupDialog(this, QStringLiteral("frm_Beallit"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Beallit"), false, false);
 }
 
 void Tfrm_Beallit::showEvent(QShowEvent* event)
@@ -123,16 +123,18 @@ void Tfrm_Beallit::pickFolder(QLineEdit* edit)
         edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-bool EditSettings(TBeallRecord& settings, QWidget* parent)
+bool EditSettings(Settings& settings, QWidget* parent)
 {
-    Tfrm_Beallit dialog(parent);
-    dialog.Edit1->setText(settings.DataDir);
-    dialog.Edit2->setText(settings.HtmlDir);
-    dialog.CheckBox1->setChecked(settings.FullScreenStart);
+    Tfrm_Beallit dialog(settings, parent);
+    dialog.Edit1->setText(settings.dataDir());
+    dialog.Edit2->setText(settings.htmlDir());
+    dialog.CheckBox1->setChecked(settings.fullScreenStart());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings.DataDir = dialog.Edit1->text();
-    settings.HtmlDir = dialog.Edit2->text();
-    settings.FullScreenStart = dialog.CheckBox1->isChecked();
+    TBeallRecord values = settings.values();
+    values.DataDir = dialog.Edit1->text();
+    values.HtmlDir = dialog.Edit2->text();
+    values.FullScreenStart = dialog.CheckBox1->isChecked();
+    settings.setValues(values);
     return true;
 }
