@@ -103,10 +103,23 @@ Tfrm_Beallit::Tfrm_Beallit(const Settings& settings, QWidget* parent) : QDialog(
 
 void Tfrm_Beallit::showEvent(QShowEvent* event)
 {
-    // A fixed dialog of 538 x 236 that grows only where the font size needs it;
-    // the font size is applied just before this.
-    setFixedSize(sizeHint().expandedTo(QSize(538, 236)));
+    // The font size is applied just before this.
+    fitToFont();
     QDialog::showEvent(event);
+}
+
+void Tfrm_Beallit::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A font size changed while the dialog is open must not cut its texts.
+    if (event->type() == QEvent::FontChange && isVisible())
+        fitToFont();
+}
+
+void Tfrm_Beallit::fitToFont()
+{
+    // A fixed dialog of 538 x 236 that grows only where the font size needs it.
+    setFixedSize(sizeHint().expandedTo(QSize(538, 236)));
 }
 
 void Tfrm_Beallit::pickFolder(QLineEdit* edit)

@@ -35,6 +35,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitToFont();
 };
 
 // Shows the dialog on `settings`; OK takes the three values over unchanged

@@ -297,6 +297,7 @@ void TestFrmMain::anOpenWindowFollowsTheFontSize()
         w_->action(QStringLiteral("aBetuNovel"))->trigger();
         sizeAfter = d->font().pointSize();
         heightAfter = label->fontMetrics().height();
+        QVERIFY(d->width() >= d->sizeHint().width() && d->height() >= d->sizeHint().height());
         static_cast<QDialog*>(d)->reject();
     });
     w_->action(QStringLiteral("aBeallit"))->trigger();
