@@ -23,6 +23,7 @@
 #include "catalogue/data/wherefits.h"
 #include "catalogue/data/windowedquery.h"
 #include "catalogue/export/xlsxwriter.h"
+#include "catalogue/ui/settings.h"
 #include "common/clock.h"
 #include "common/paths.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < std::max(runs, 50); ++i) {
             t.start();
             vk.moveTo((i * 97) % cassettes);
-            felvetel.setFilter(QStringLiteral("vk=%1").arg(vk.value(QStringLiteral("vk")).toInt()));
+            felvetel.setFilter({QStringLiteral("vk"), vk.value(QStringLiteral("vk")).toInt()});
             strip.setMap(catalogue::BuildTapeMap(vk.value(QStringLiteral("hossz")).toInt(),
                                                  catalogue::TapeRecordingsOf(felvetel)));
             strip.repaint();
@@ -90,11 +91,12 @@ int main(int argc, char** argv)
         ReportFigure("  of which the paint alone", MedianMs(paint));
     }
 
+    const Settings settings;
     if (want("wherefits")) {
         ReportFigure("Hová fér? 95 minutes: query and scan",
                      median([&](int) { catalogue::FindWhereFits(db, 95); }), 200);
         {
-            Tfrm_HovaFer dialog(db, {});
+            Tfrm_HovaFer dialog(db, {}, settings);
             dialog.show();
             dialog.minutes()->setValue(95);
             ReportFigure("Hová fér? 95 minutes: the dialog's search and list", median([&](int) {
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
 
     if (want("loans")) {
         ReportFigure("Loans overview opened and shown", median([&](int) {
-                         Tfrm_Kolcsonzesek dialog(db);
+                         Tfrm_Kolcsonzesek dialog(db, settings);
                          dialog.show();
                          QApplication::processEvents();
                      }),
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
         ReportFigure("  statistics collected",
                      median([&](int) { catalogue::CollectStatistics(db); }));
         ReportFigure("Statistics window opened and shown", median([&](int) {
-                         Tfrm_Statisztika dialog(db);
+                         Tfrm_Statisztika dialog(db, settings);
                          dialog.show();
                          QApplication::processEvents();
                      }),

@@ -12,6 +12,7 @@
 #include "catalogue/data/query.h"
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/windowedquery.h"
+#include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
 
@@ -82,10 +83,11 @@ int main(int argc, char** argv)
         return st.step() && st.int64(0) > 200000;
     }();
 
+    const Settings settings;
     ReportFigure("open the browser until its first screen is painted",
                  MedianMs(runs,
                           [&](int) {
-                              Tfrm_Bongeszo b(db);
+                              Tfrm_Bongeszo b(db, settings);
                               b.resize(1000, 700);
                               b.FormCreate();
                               b.show();
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
                           }),
                  huge ? 300 : 100);
 
-    Tfrm_Bongeszo b(db);
+    Tfrm_Bongeszo b(db, settings);
     b.resize(1000, 700);
     b.FormCreate();
     b.show();

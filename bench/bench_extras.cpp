@@ -12,6 +12,7 @@
 #include "catalogue/export/sqlseries.h"
 #include "catalogue/export/sqlstatements.h"
 #include "catalogue/extras/backup.h"
+#include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -74,10 +75,11 @@ int main(int argc, char** argv)
                      options.runs, [&](int) { qCompress(storeBytes, 6); }, {}, 1));
     std::printf("\n");
 
+    const Settings settings;
     // A SELECT of every recording: the query opened and the grid's first
     // screen painted, as the user waits for it after F5.
     {
-        Tfrm_SQL window(db);
+        Tfrm_SQL window(db, settings);
         window.resize(672, 549);
         window.show();
         window.SynEdit1->setText(QStringLiteral("SELECT * FROM felvetel"));
@@ -113,7 +115,7 @@ int main(int argc, char** argv)
                          std::puts("wrong statement count");
                  }));
     {
-        Tfrm_SQL window(db);
+        Tfrm_SQL window(db, settings);
         window.show();
         const auto runSeries = [&](const QString& text) {
             window.SynEdit1->setText(text);

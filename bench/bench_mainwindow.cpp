@@ -52,9 +52,10 @@ int main(int argc, char** argv)
     }
     // A home of its own, so the benchmark never touches the user's settings.
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("home")));
-    IniFile(IniFileName).writeString(QStringLiteral("Database"), QStringLiteral("Path"), folder);
+    IniFile(IniFileName()).writeString(QStringLiteral("Database"), QStringLiteral("Path"), folder);
 
-    Tfrm_Main w;
+    Settings settings;
+    Tfrm_Main w(settings);
     if (!w.FormCreate())
         return 2;
     w.resize(1024, 740);

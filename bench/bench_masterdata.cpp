@@ -40,7 +40,8 @@ void withOpenList(Database& db, const std::function<void(Tfrm_Torzs*)>& inside)
         }
     });
     QString name;
-    OpenPerformerList(db, -1, true, name);
+    const Settings settings;
+    OpenPerformerList(db, -1, true, name, settings);
 }
 
 } // namespace

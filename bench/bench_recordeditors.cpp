@@ -48,8 +48,7 @@ int main(int argc, char** argv)
     vk.setOrderBy(QStringLiteral("azonosito"));
     felvetel.setOrderBy(QStringLiteral("felvetel"));
     QObject::connect(&vk, &DataSet::afterScroll, &felvetel, [&] {
-        felvetel.setFilter(
-            QStringLiteral("vk=%1").arg(NullToInt(vk.value(QStringLiteral("vk")), 0)));
+        felvetel.setFilter({QStringLiteral("vk"), NullToInt(vk.value(QStringLiteral("vk")), 0)});
     });
     vk.open();
     felvetel.open();

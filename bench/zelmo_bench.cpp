@@ -275,7 +275,7 @@ void Bench::measureOpen()
         vk.open();
         Table felv(db, QStringLiteral("felvetel"));
         felv.setOrderBy(QStringLiteral("felvetel"));
-        felv.setFilter(QStringLiteral("vk=") + vk.value(QStringLiteral("vk")).toString());
+        felv.setFilter({QStringLiteral("vk"), vk.value(QStringLiteral("vk"))});
         felv.open();
         const qint64 ns = t.nsecsElapsed();
         if (vk.recordCount() == 0)
@@ -310,7 +310,7 @@ void Bench::measureMove(Table& vk, Table& felv, RawDb& raw)
         t.start();
         vk.moveTo(rows[size_t(i)]);
         const int number = vk.value(QStringLiteral("vk")).toInt();
-        felv.setFilter(QStringLiteral("vk=") + QString::number(number));
+        felv.setFilter({QStringLiteral("vk"), number});
         const int n = felv.recordCount();
         qint64 sum = 0;
         for (int k = 0; k < n; ++k)
@@ -731,7 +731,7 @@ void Bench::run()
     vk.open();
     Table felv(db, QStringLiteral("felvetel"));
     felv.setOrderBy(QStringLiteral("felvetel"));
-    felv.setFilter(QStringLiteral("vk=") + vk.value(QStringLiteral("vk")).toString());
+    felv.setFilter({QStringLiteral("vk"), vk.value(QStringLiteral("vk"))});
     felv.open();
     if (vk.recordCount() == 0) {
         say(QStringLiteral("The store holds no cassettes: nothing to measure."));

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Window placement in the settings file IniFileName, one section per window
+// Window placement in the settings file IniFileName(), one section per window
 // named after the window. Each call opens the file anew.
 
 // Missing entries give 10.

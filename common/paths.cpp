@@ -7,12 +7,17 @@
 
 QString ProgramDir;
 QString AppDataDir;
-QString IniFileName;
 
 namespace {
 constexpr int CsidlCommonAppData = 35;
 const QString HomeFolderName = QStringLiteral("Zelmo");
+QString settingsFile;
 } // namespace
+
+QString IniFileName()
+{
+    return settingsFile;
+}
 
 QString GetProgramDir()
 {
@@ -59,7 +64,8 @@ void RunStartupStep(const QString& programDir, const QString& commonAppDataDir)
         QDir().mkpath(AppDataDir + QStringLiteral("/Temp")); // without it only the download fails
     }
 
-    IniFileName = AppDataDir + QLatin1Char('/') + HomeFolderName + QStringLiteral(".ini");
+    settingsFile = ChooseSettingsFile(ProgramDir, AppDataDir + QLatin1Char('/') + HomeFolderName +
+                                                      QStringLiteral(".ini"));
 }
 
 QString ChooseSettingsFile(const QString& programDir, const QString& homeSettingsFile)

@@ -3,9 +3,13 @@
 #include <QString>
 
 // Set once by RunStartupStep before the first window is created.
-extern QString ProgramDir;  // folder of the executable, as it is spelt
-extern QString AppDataDir;  // the program's home folder
-extern QString IniFileName; // the settings file; the programs may point it elsewhere
+extern QString ProgramDir; // folder of the executable, as it is spelt
+extern QString AppDataDir; // the program's home folder
+
+// The settings file both programs use, decided by RunStartupStep (a portable
+// "zelmo.ini" beside the program wins over the home folder's) and not changed
+// afterwards: every window of a run reads and writes the same file.
+QString IniFileName();
 
 // The executable's folder, without a trailing separator. The case is kept: the
 // file system is case-sensitive.
@@ -16,7 +20,7 @@ QString GetProgramDir();
 QString GetSpecialFolder(int csidl);
 QString GetCommonAppDataDir();
 
-// Sets ProgramDir, AppDataDir and IniFileName from the running program.
+// Sets ProgramDir, AppDataDir and the settings file from the running program.
 void RunStartupStep();
 // The same with the two folders given, so it can be exercised anywhere.
 void RunStartupStep(const QString& programDir, const QString& commonAppDataDir);

@@ -168,13 +168,12 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QWidget(parent)
 
 void Tfrm_Upd_Main::FormCreate()
 {
-    // The catalogue's settings file, chosen the way the catalogue chooses it.
+    // The catalogue's settings file, chosen at start-up the way the catalogue chooses it.
     // [Adatbazis] Utvonal is the tool's own key: a user may keep the tool on
     // another folder (an old copy to upgrade) without moving the catalogue's.
     // Without it the tool starts where the catalogue works: [Database] Path,
     // or the catalogue's default folder where that names no folder.
-    IniFileName = ChooseSettingsFile(ProgramDir, IniFileName);
-    const IniFile ini(IniFileName);
+    const IniFile ini(IniFileName());
     QString path =
         ini.readString(QStringLiteral("Adatbazis"), QStringLiteral("Utvonal"), QString());
     if (path.isEmpty()) {

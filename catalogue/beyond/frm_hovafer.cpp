@@ -28,7 +28,8 @@ QString counterText(int minutes)
 
 } // namespace
 
-Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, QWidget* parent)
+Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, const Settings& settings,
+                           QWidget* parent)
     : QDialog(parent), db_(db), goTo_(std::move(goTo))
 {
     setObjectName(QStringLiteral("frm_HovaFer"));
@@ -79,7 +80,7 @@ Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, QWidget*
             [this](QTreeWidgetItem* item) { choose(item); });
     SpinEdit1->installEventFilter(this);
     TreeView1->installEventFilter(this);
-    SetupDialog(this, QStringLiteral("frm_HovaFer"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_HovaFer"), true, false);
     // The length is typed over, not appended to the proposed 90.
     SpinEdit1->setFocus();
     QTimer::singleShot(0, SpinEdit1, [this] { SpinEdit1->selectAll(); });
@@ -158,8 +159,9 @@ bool Tfrm_HovaFer::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void OpenWhereFits(Database& db, const std::function<void(int)>& goTo, QWidget* parent)
+void OpenWhereFits(Database& db, const std::function<void(int)>& goTo, const Settings& settings,
+                   QWidget* parent)
 {
-    Tfrm_HovaFer dialog(db, goTo, parent);
+    Tfrm_HovaFer dialog(db, goTo, settings, parent);
     dialog.exec();
 }

@@ -10,6 +10,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class Settings;
 
 // "Hová fér?": asks for a length in minutes and lists the cassettes where a
 // recording that long fits, first those with a continuous free stretch by the
@@ -19,7 +20,8 @@ class Tfrm_HovaFer : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrm_HovaFer(Database& db, std::function<void(int cassette)> goTo, QWidget* parent = nullptr);
+    Tfrm_HovaFer(Database& db, std::function<void(int cassette)> goTo, const Settings& settings,
+                 QWidget* parent = nullptr);
 
     void Button1Click(); // Keres
     QTreeWidget* results() const { return TreeView1; }
@@ -41,4 +43,4 @@ private:
 
 // Shows the dialog modally; `goTo` receives the chosen cassette's number.
 void OpenWhereFits(Database& db, const std::function<void(int cassette)>& goTo,
-                   QWidget* parent = nullptr);
+                   const Settings& settings, QWidget* parent = nullptr);

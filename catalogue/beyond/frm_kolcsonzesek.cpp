@@ -17,7 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, QWidget* parent) : QDialog(parent), db_(db)
+Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), db_(db), settings_(settings)
 {
     setObjectName(QStringLiteral("frm_Kolcsonzesek"));
     setWindowTitle(QStringLiteral("Kölcsönzések"));
@@ -84,7 +85,7 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, QWidget* parent) : QDialog(pa
     connect(printKey, &QAction::triggered, print, &QPushButton::click);
     addAction(printKey);
 
-    SetupDialog(this, QStringLiteral("frm_Kolcsonzesek"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Kolcsonzesek"), true, false);
     reload();
 }
 
@@ -121,7 +122,7 @@ void Tfrm_Kolcsonzesek::aVisszakapExecute()
 
 void Tfrm_Kolcsonzesek::aExcelbeExecute()
 {
-    ExportDelimited(*QryKolcsonzes, QStringLiteral("Kölcsönzések.csv"), this);
+    ExportDelimited(*QryKolcsonzes, QStringLiteral("Kölcsönzések.csv"), settings_, this);
 }
 
 void Tfrm_Kolcsonzesek::aExcelbeXlsxExecute()
@@ -132,11 +133,11 @@ void Tfrm_Kolcsonzesek::aExcelbeXlsxExecute()
 
 void Tfrm_Kolcsonzesek::aNyomtatExecute()
 {
-    PrintLoans(*QryKolcsonzes, this);
+    PrintLoans(*QryKolcsonzes, settings_, this);
 }
 
-void OpenLoans(Database& db, QWidget* parent)
+void OpenLoans(Database& db, const Settings& settings, QWidget* parent)
 {
-    Tfrm_Kolcsonzesek dialog(db, parent);
+    Tfrm_Kolcsonzesek dialog(db, settings, parent);
     dialog.exec();
 }

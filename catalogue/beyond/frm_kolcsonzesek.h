@@ -5,6 +5,7 @@
 class Database;
 class Query;
 class QLabel;
+class Settings;
 class TThemeDBGrid;
 
 // "Kölcsönzések": every lent cassette with its borrower, the day it was lent
@@ -14,7 +15,7 @@ class Tfrm_Kolcsonzesek : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrm_Kolcsonzesek(Database& db, QWidget* parent = nullptr);
+    Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWidget* parent = nullptr);
 
     void aVisszakapExecute();
     void aExcelbeExecute();
@@ -28,9 +29,10 @@ private:
     void reload();
 
     Database& db_;
+    const Settings& settings_;
     Query* QryKolcsonzes;
     TThemeDBGrid* DBGrid1;
     QLabel* Label1;
 };
 
-void OpenLoans(Database& db, QWidget* parent = nullptr);
+void OpenLoans(Database& db, const Settings& settings, QWidget* parent = nullptr);

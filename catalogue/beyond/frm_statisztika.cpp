@@ -152,7 +152,8 @@ QString HoursText(qint64 minutes)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-Tfrm_Statisztika::Tfrm_Statisztika(Database& db, QWidget* parent) : QDialog(parent)
+Tfrm_Statisztika::Tfrm_Statisztika(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Statisztika"));
     setWindowTitle(QStringLiteral("Statisztika"));
@@ -205,7 +206,7 @@ Tfrm_Statisztika::Tfrm_Statisztika(Database& db, QWidget* parent) : QDialog(pare
     connect(save, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { aMentesPngExecute(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    SetupDialog(this, QStringLiteral("frm_Statisztika"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Statisztika"), true, false);
 }
 
 bool Tfrm_Statisztika::saveChart(int page, const QString& path) const
@@ -238,8 +239,8 @@ bool Tfrm_Statisztika::aMentesPngExecute()
     return true;
 }
 
-void OpenStatistics(Database& db, QWidget* parent)
+void OpenStatistics(Database& db, const Settings& settings, QWidget* parent)
 {
-    Tfrm_Statisztika dialog(db, parent);
+    Tfrm_Statisztika dialog(db, settings, parent);
     dialog.exec();
 }

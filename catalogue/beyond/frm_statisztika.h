@@ -9,6 +9,7 @@ class Database;
 class QChartView;
 class QLabel;
 class QTabWidget;
+class Settings;
 
 // "Statisztika": the collection at a glance (cassettes, recordings, hours
 // recorded and free, lent cassettes) and four charts: recordings by genre, by
@@ -17,7 +18,7 @@ class Tfrm_Statisztika : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrm_Statisztika(Database& db, QWidget* parent = nullptr);
+    Tfrm_Statisztika(Database& db, const Settings& settings, QWidget* parent = nullptr);
 
     // Saves the chart on the current page; false when the dialog was cancelled.
     bool aMentesPngExecute();
@@ -34,7 +35,7 @@ private:
     QList<QChartView*> views_;
 };
 
-void OpenStatistics(Database& db, QWidget* parent = nullptr);
+void OpenStatistics(Database& db, const Settings& settings, QWidget* parent = nullptr);
 
 // "12 óra 05 perc"
 QString HoursText(qint64 minutes);

@@ -60,7 +60,8 @@ void TFilterCombo::hidePopup()
     Q_EMIT closeUp();
 }
 
-Tfrm_Bongeszo::Tfrm_Bongeszo(Database& db, QWidget* parent) : QDialog(parent), db_(db)
+Tfrm_Bongeszo::Tfrm_Bongeszo(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), db_(db), settings_(settings)
 {
     setObjectName(QStringLiteral("frm_Bongeszo"));
     setWindowTitle(QStringLiteral("Böngésző"));
@@ -78,7 +79,7 @@ Tfrm_Bongeszo::Tfrm_Bongeszo(Database& db, QWidget* parent) : QDialog(parent), d
     createActions();
     createLayout();
     LinkToDataSet(DBGrid1, Qry);
-    SetupDialog(this, QStringLiteral("frm_Bongeszo"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Bongeszo"), true, false);
 }
 
 Tfrm_Bongeszo::~Tfrm_Bongeszo()
@@ -122,8 +123,9 @@ void Tfrm_Bongeszo::createActions()
     connect(aMegvan, &QAction::triggered, this, &QDialog::accept);
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);
     connect(aExcelbe, &QAction::triggered, this, [this] {
-        RunGuarded(this,
-                   [this] { ExportDelimited(*Qry, QStringLiteral("videokazetták.csv"), this); });
+        RunGuarded(this, [this] {
+            ExportDelimited(*Qry, QStringLiteral("videokazetták.csv"), settings_, this);
+        });
     });
     connect(aExcelbeXlsx, &QAction::triggered, this, [this] {
         RunGuarded(this, [this] {
@@ -134,7 +136,7 @@ void Tfrm_Bongeszo::createActions()
     connect(aHtml, &QAction::triggered, this, [this] {
         RunGuarded(this, [this] {
             ExportHtml(DBGrid1, QStringLiteral("Böngésző"), QString(),
-                       BrowserGroupField(sortField_), this);
+                       BrowserGroupField(sortField_), settings_, this);
         });
     });
 }
@@ -416,9 +418,10 @@ void Tfrm_Bongeszo::resizeColumns()
         DBGrid1->setColumnWidth(i, widths.at(i));
 }
 
-void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, QWidget* parent)
+void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, const Settings& settings,
+                 QWidget* parent)
 {
-    Tfrm_Bongeszo browser(db, parent);
+    Tfrm_Bongeszo browser(db, settings, parent);
     browser.FormCreate();
     if (browser.exec() == QDialog::Accepted && goToRecording)
         goToRecording(browser.currentCassette(), browser.currentTrack());

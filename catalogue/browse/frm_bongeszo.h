@@ -17,6 +17,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class Settings;
 class TThemeDBGrid;
 
 // A filter list that tells when its drop-down closes.
@@ -37,7 +38,7 @@ class Tfrm_Bongeszo : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Bongeszo(Database& db, QWidget* parent = nullptr);
+    explicit Tfrm_Bongeszo(Database& db, const Settings& settings, QWidget* parent = nullptr);
     ~Tfrm_Bongeszo() override;
 
     // Opens the rows unfiltered by cassette number and fills the filter lists.
@@ -89,6 +90,7 @@ private:
     bool filterListKey(QObject* watched, QEvent* event);
 
     Database& db_;
+    const Settings& settings_;
     DataSetModel* model_ = nullptr;
     QTimer* readAhead_ = nullptr;
     QString sortField_ = QStringLiteral("vk");
@@ -100,4 +102,5 @@ private:
 // cassette and track (null for a cassette without recordings) to
 // `goToRecording`, which in the program moves the main window's lists there.
 using GoToRecordingFn = std::function<void(const QVariant& cassette, const QVariant& track)>;
-void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, QWidget* parent);
+void OpenBrowser(Database& db, const GoToRecordingFn& goToRecording, const Settings& settings,
+                 QWidget* parent);

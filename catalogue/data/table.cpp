@@ -3,8 +3,6 @@
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -363,33 +361,21 @@ void Table::setOrderBy(const QString& field)
     orderBy_ = name;
 }
 
-void Table::setFilter(const QString& filter)
+void Table::setFilter(const Filter& filter)
 {
-    const QString text = filter.trimmed();
-    if (text == filter_ && isActive())
-        return;
-    QString field;
-    QVariant value;
-    if (!text.isEmpty()) {
-        static const QRegularExpression re(QStringLiteral("^\\s*(\\w+)\\s*=\\s*(.*?)\\s*$"));
-        const auto m = re.match(text);
-        if (!m.hasMatch())
-            throw DbError(QStringLiteral("Érvénytelen szűrőfeltétel: %1").arg(text));
-        field = m.captured(1);
-        QString v = m.captured(2);
-        if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
-            v = v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        value = v;
-    }
+    const QString field = filter.field.trimmed();
+    QVariant value = field.isEmpty() ? QVariant() : filter.value;
     if (isActive()) {
-        requireBrowse("filter");
         if (!field.isEmpty())
             value = fieldByName(field).coerce(value);
+        if (field.compare(filterField_, Qt::CaseInsensitive) == 0 &&
+            value.isNull() == filterValue_.isNull() && value == filterValue_)
+            return;
+        requireBrowse("filter");
     }
     // Moving between cassettes changes only the value: the statement stays.
     const bool sameShape = field.compare(filterField_, Qt::CaseInsensitive) == 0 &&
                            value.isNull() == filterValue_.isNull();
-    filter_ = text;
     filterField_ = field;
     filterValue_ = value;
     if (!isActive())

@@ -18,8 +18,19 @@ enum class LocateOption
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
+// Restricts a table to the rows whose field equals the value (a null value:
+// the rows where the field is null). Without a field nothing is restricted.
+// The value is bound to the statement as it is, never read back from text.
+struct Filter
+{
+    QString field;
+    QVariant value;
+
+    bool isEmpty() const { return field.isEmpty(); }
+};
+
 // A table of the store opened by name, in the order of an indexed field,
-// optionally restricted by a "field=value" filter. It keeps only the row ids of
+// optionally restricted by a Filter. It keeps only the row ids of
 // its rows in order and reads the rows themselves when they are asked for.
 // Every post and delete is committed (or joins the open transaction) before
 // the call returns.
@@ -41,9 +52,10 @@ public:
     QString orderBy() const { return orderBy_; }
     bool canOrderBy(const QString& field) const;
 
-    // "vk=12": only rows whose field equals the value; empty text restricts nothing.
-    void setFilter(const QString& filter);
-    QString filter() const { return filter_; }
+    // An active table reads its rows again and moves to the first; a value that
+    // cannot be a value of the field is refused with DbError.
+    void setFilter(const Filter& filter);
+    Filter filter() const { return {filterField_, filterValue_}; }
 
     void open() override;
     void close() override;
@@ -104,7 +116,6 @@ private:
 
     QString tableName_;
     QString orderBy_;
-    QString filter_;
     QString filterField_;
     QVariant filterValue_;
     bool readOnly_ = false;

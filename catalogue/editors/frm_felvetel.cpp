@@ -66,7 +66,7 @@ QTime counterPosition(const QVariant& value)
 
 } // namespace
 
-Tfrm_Felvetel::Tfrm_Felvetel(QWidget* parent) : QDialog(parent)
+Tfrm_Felvetel::Tfrm_Felvetel(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Felvetel"));
     setWindowTitle(QStringLiteral("Felvételek szerkesztése"));
@@ -179,7 +179,7 @@ Tfrm_Felvetel::Tfrm_Felvetel(QWidget* parent) : QDialog(parent)
     connect(DateTimePicker3, &QDateEdit::dateChanged, this, [this] { dateTouched_ = true; });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    SetupDialog(this, QStringLiteral("frm_Felvetel"), false, true);
+    SetupDialog(this, settings, QStringLiteral("frm_Felvetel"), false, true);
     DBEdit2->setFocus();
 }
 

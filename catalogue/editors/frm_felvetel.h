@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 class QTimeEdit;
 class QToolButton;
+class Settings;
 
 // The recording editor's window, "Felvételek szerkesztése". It shows a
 // recording row and hands back what the user typed; EditRecording decides what
@@ -22,7 +23,7 @@ class Tfrm_Felvetel : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Felvetel(QWidget* parent = nullptr);
+    explicit Tfrm_Felvetel(const Settings& settings, QWidget* parent = nullptr);
 
     // Shows the row's fields and fills the three lists.
     void ReadRow(const DataSet& row, const QStringList& qualities, const QStringList& genres,

@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-Tfrm_InpStr::Tfrm_InpStr(QWidget* parent) : QDialog(parent)
+Tfrm_InpStr::Tfrm_InpStr(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_InpStr"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -86,7 +86,7 @@ Tfrm_InpStr::Tfrm_InpStr(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::textEdited, this, &Tfrm_InpStr::Edit1TextEdited);
 
-    SetupDialog(this, QStringLiteral("frm_InpStr"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_InpStr"), false, false);
 }
 
 void Tfrm_InpStr::setKeepCase(bool keepCase)
@@ -122,9 +122,9 @@ void Tfrm_InpStr::Edit1TextEdited(const QString& text)
 }
 
 bool AskString(const QString& caption, const QString& prompt, QString& value, bool keepCase,
-               QChar passwordChar, QWidget* parent)
+               QChar passwordChar, const Settings& settings, QWidget* parent)
 {
-    Tfrm_InpStr dialog(parent);
+    Tfrm_InpStr dialog(settings, parent);
     dialog.setPasswordChar(passwordChar);
     dialog.setWindowTitle(caption);
     dialog.Label1->setText(prompt);

@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Settings;
 
 // Asks for one line of text. In upper-case mode every letter in the box is a
 // capital, whatever way it got there (typed, pasted, composed).
@@ -13,7 +14,7 @@ class Tfrm_InpStr : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_InpStr(QWidget* parent = nullptr);
+    explicit Tfrm_InpStr(const Settings& settings, QWidget* parent = nullptr);
 
     // True keeps what the user types; false (the default) capitalises it.
     void setKeepCase(bool keepCase);

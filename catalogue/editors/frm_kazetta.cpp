@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Tfrm_Kazetta::Tfrm_Kazetta(QWidget* parent) : QDialog(parent)
+Tfrm_Kazetta::Tfrm_Kazetta(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Kazetta"));
     setWindowTitle(QStringLiteral("Kazetta adatai"));
@@ -71,7 +71,7 @@ Tfrm_Kazetta::Tfrm_Kazetta(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* w : QList<QWidget*>{DBEdit3, ComboBox1, DBMemo1})
         ColourOnFocus(w);
-    SetupDialog(this, QStringLiteral("frm_Kazetta"), false, true);
+    SetupDialog(this, settings, QStringLiteral("frm_Kazetta"), false, true);
     DBEdit3->setFocus();
 }
 

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class Settings;
 
 // The cassette editor's window, "Kazetta adatai". It shows a cassette row and
 // hands back what the user typed; EditCassette decides what becomes of the row.
@@ -17,7 +18,7 @@ class Tfrm_Kazetta : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Kazetta(QWidget* parent = nullptr);
+    explicit Tfrm_Kazetta(const Settings& settings, QWidget* parent = nullptr);
 
     // Shows the row's fields and offers the type names in the type list.
     void ReadRow(const DataSet& row, const QStringList& typeNames);

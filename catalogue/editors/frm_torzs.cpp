@@ -46,7 +46,8 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& caption, co
 
 } // namespace
 
-Tfrm_Torzs::Tfrm_Torzs(Database& db, QWidget* parent) : QDialog(parent)
+Tfrm_Torzs::Tfrm_Torzs(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("frm_Torzs"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -61,7 +62,7 @@ Tfrm_Torzs::Tfrm_Torzs(Database& db, QWidget* parent) : QDialog(parent)
     createLayout();
     LinkToDataSet(DBGrid1, Tbl);
     setPickMode(false);
-    SetupDialog(this, QStringLiteral("frm_Torzs"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Torzs"), true, false);
 }
 
 Tfrm_Torzs::~Tfrm_Torzs()
@@ -274,7 +275,7 @@ void Tfrm_Torzs::runEditor()
 {
     bool posted = false;
     try {
-        Tfrm_TorzsSzerkeszt editor(*Tbl, this);
+        Tfrm_TorzsSzerkeszt editor(*Tbl, settings_, this);
         posted = editor.exec() == QDialog::Accepted;
     } catch (...) {
         Tbl->cancel();
@@ -320,9 +321,9 @@ struct Accepted
 };
 
 Accepted openList(Database& db, const QString& table, const QString& title, int preselect,
-                  bool pick, QWidget* parent)
+                  bool pick, const Settings& settings, QWidget* parent)
 {
-    Tfrm_Torzs window(db, parent);
+    Tfrm_Torzs window(db, settings, parent);
     window.setPickMode(pick);
     window.setTitle(title);
     window.openTable(table, preselect);
@@ -337,28 +338,32 @@ Accepted openList(Database& db, const QString& table, const QString& title, int 
 
 } // namespace
 
-int OpenQualityList(Database& db, int preselect, bool pick, QWidget* parent)
+int OpenQualityList(Database& db, int preselect, bool pick, const Settings& settings,
+                    QWidget* parent)
 {
     return openList(db, QStringLiteral("minoseg"), QStringLiteral("Minőség"), preselect, pick,
+                    settings, parent)
+        .key;
+}
+
+int OpenTypeList(Database& db, int preselect, bool pick, const Settings& settings, QWidget* parent)
+{
+    return openList(db, QStringLiteral("tipus"), QStringLiteral("Típus"), preselect, pick, settings,
                     parent)
         .key;
 }
 
-int OpenTypeList(Database& db, int preselect, bool pick, QWidget* parent)
+int OpenGenreList(Database& db, int preselect, bool pick, const Settings& settings, QWidget* parent)
 {
-    return openList(db, QStringLiteral("tipus"), QStringLiteral("Típus"), preselect, pick, parent)
+    return openList(db, QStringLiteral("mufaj"), QStringLiteral("Műfaj"), preselect, pick, settings,
+                    parent)
         .key;
 }
 
-int OpenGenreList(Database& db, int preselect, bool pick, QWidget* parent)
-{
-    return openList(db, QStringLiteral("mufaj"), QStringLiteral("Műfaj"), preselect, pick, parent)
-        .key;
-}
-
-void OpenPerformerList(Database& db, int preselect, bool pick, QString& name, QWidget* parent)
+void OpenPerformerList(Database& db, int preselect, bool pick, QString& name,
+                       const Settings& settings, QWidget* parent)
 {
     name = openList(db, QStringLiteral("szereplo"), QStringLiteral("Szereplők"), preselect, pick,
-                    parent)
+                    settings, parent)
                .name;
 }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class Settings;
 class Table;
 class TThemeDBGrid;
 
@@ -21,7 +22,7 @@ class Tfrm_Torzs : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Torzs(Database& db, QWidget* parent = nullptr);
+    explicit Tfrm_Torzs(Database& db, const Settings& settings, QWidget* parent = nullptr);
     ~Tfrm_Torzs() override;
 
     void setPickMode(bool pick);
@@ -67,6 +68,8 @@ private:
     void runEditor();
     void fitColumn();
     void typeIntoSearch(const QString& typed);
+
+    const Settings& settings_;
 
     DataSetModel* model_ = nullptr;
     bool pick_ = false;

@@ -17,7 +17,8 @@ constexpr int NameLength = 25;
 
 } // namespace
 
-Tfrm_TorzsSzerkeszt::Tfrm_TorzsSzerkeszt(Table& tbl, QWidget* parent) : QDialog(parent), tbl_(tbl)
+Tfrm_TorzsSzerkeszt::Tfrm_TorzsSzerkeszt(Table& tbl, const Settings& settings, QWidget* parent)
+    : QDialog(parent), tbl_(tbl)
 {
     setObjectName(QStringLiteral("frm_TorzsSzerkeszt"));
     setWindowTitle(QStringLiteral("Törzsadat szerkesztése"));
@@ -62,7 +63,7 @@ Tfrm_TorzsSzerkeszt::Tfrm_TorzsSzerkeszt(Table& tbl, QWidget* parent) : QDialog(
     connect(btnOK, &QPushButton::clicked, this, &Tfrm_TorzsSzerkeszt::btnOKClick);
     connect(btnMegsem, &QPushButton::clicked, this, &QDialog::reject);
 
-    SetupDialog(this, QStringLiteral("frm_TorzsSzerkeszt"), false, true);
+    SetupDialog(this, settings, QStringLiteral("frm_TorzsSzerkeszt"), false, true);
 }
 
 void Tfrm_TorzsSzerkeszt::btnOKClick()

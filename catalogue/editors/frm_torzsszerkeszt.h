@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Settings;
 class Table;
 
 // The name of one master-data entry: the current row of the list window's
@@ -15,7 +16,7 @@ class Tfrm_TorzsSzerkeszt : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_TorzsSzerkeszt(Table& tbl, QWidget* parent = nullptr);
+    explicit Tfrm_TorzsSzerkeszt(Table& tbl, const Settings& settings, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLineEdit* DBEdit2 = nullptr;

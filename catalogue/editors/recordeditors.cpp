@@ -30,14 +30,14 @@ void showFailure(Table& table, const std::exception& e, QWidget* parent)
 
 } // namespace
 
-bool EditCassette(Table& tblVK, bool isNew, QWidget* parent)
+bool EditCassette(Table& tblVK, bool isNew, const Settings& settings, QWidget* parent)
 {
     try {
         if (isNew || tblVK.isEmpty())
             catalogue::StartNewCassette(tblVK);
         else
             tblVK.edit();
-        Tfrm_Kazetta form(parent);
+        Tfrm_Kazetta form(settings, parent);
         form.ReadRow(tblVK, catalogue::MasterNames(tblVK.database(), QStringLiteral("tipus")));
         if (form.exec() != QDialog::Accepted) {
             tblVK.cancel();
@@ -53,7 +53,8 @@ bool EditCassette(Table& tblVK, bool isNew, QWidget* parent)
     }
 }
 
-bool EditRecording(Table& tblVK, Table& tblFelvetel, bool isNew, QWidget* parent)
+bool EditRecording(Table& tblVK, Table& tblFelvetel, bool isNew, const Settings& settings,
+                   QWidget* parent)
 {
     try {
         const QVariant cassette = tblVK.value(QStringLiteral("vk"));
@@ -66,13 +67,13 @@ bool EditRecording(Table& tblVK, Table& tblFelvetel, bool isNew, QWidget* parent
         else
             tblFelvetel.edit();
         Database& db = tblFelvetel.database();
-        Tfrm_Felvetel form(parent);
+        Tfrm_Felvetel form(settings, parent);
         form.ReadRow(tblFelvetel, catalogue::MasterNames(db, QStringLiteral("minoseg")),
                      catalogue::MasterNames(db, QStringLiteral("mufaj")),
                      catalogue::DirectorNames(db));
-        form.PickPerformer = [&db, &form] {
+        form.PickPerformer = [&db, &form, &settings] {
             QString name;
-            OpenPerformerList(db, -1, true, name, &form);
+            OpenPerformerList(db, -1, true, name, settings, &form);
             return name;
         };
         if (form.exec() != QDialog::Accepted) {

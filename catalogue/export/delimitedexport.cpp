@@ -2,8 +2,9 @@
 
 #include "catalogue/export/frm_hatarolt.h"
 
-void ExportDelimited(DataSet& dataSet, const QString& proposedFileName, QWidget* parent)
+void ExportDelimited(DataSet& dataSet, const QString& proposedFileName, const Settings& settings,
+                     QWidget* parent)
 {
-    Tfrm_Hatarolt dialog(dataSet, proposedFileName, parent);
+    Tfrm_Hatarolt dialog(dataSet, proposedFileName, settings, parent);
     dialog.exec();
 }

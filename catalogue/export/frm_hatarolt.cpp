@@ -45,7 +45,8 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& caption,
 
 } // namespace
 
-Tfrm_Hatarolt::Tfrm_Hatarolt(DataSet& dataSet, const QString& proposedFileName, QWidget* parent)
+Tfrm_Hatarolt::Tfrm_Hatarolt(DataSet& dataSet, const QString& proposedFileName,
+                             const Settings& settings, QWidget* parent)
     : QDialog(parent), dataSet_(dataSet)
 {
     setObjectName(QStringLiteral("frm_Hatarolt"));
@@ -152,7 +153,7 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(DataSet& dataSet, const QString& proposedFileName, 
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrm_Hatarolt::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tfrm_Hatarolt::reject);
 
-    SetupDialog(this, QStringLiteral("frm_Hatarolt"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Hatarolt"), false, false);
 }
 
 int Tfrm_Hatarolt::separatorIndex() const

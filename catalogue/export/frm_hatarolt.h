@@ -14,6 +14,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class Settings;
 
 // "Határolt szöveg export": fields, separator, quote and file of a delimited
 // text export; the export runs inside the dialog and can be stopped.
@@ -21,7 +22,8 @@ class Tfrm_Hatarolt : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrm_Hatarolt(DataSet& dataSet, const QString& proposedFileName, QWidget* parent = nullptr);
+    Tfrm_Hatarolt(DataSet& dataSet, const QString& proposedFileName, const Settings& settings,
+                  QWidget* parent = nullptr);
 
     QListWidget* CheckListBox1;
     QPushButton* btnOsszes;

@@ -59,7 +59,7 @@ QList<HtmlColumn> GridColumns(const QTableView* grid)
 }
 
 Tfrm_Roza2Veze::Tfrm_Roza2Veze(TThemeDBGrid* grid, const QString& title, const QString& subtitle,
-                               const QString& groupField, QWidget* parent)
+                               const QString& groupField, const Settings& settings, QWidget* parent)
     : QDialog(parent), grid_(grid), title_(title), subtitle_(subtitle), groupField_(groupField)
 {
     setObjectName(QStringLiteral("frm_Roza2Veze"));
@@ -69,7 +69,7 @@ Tfrm_Roza2Veze::Tfrm_Roza2Veze(TThemeDBGrid* grid, const QString& title, const Q
     Label1 = new QLabel(QStringLiteral("Mentés helye"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     const QString name = SafeFileName(title) + QStringLiteral(".htm");
-    QString folder = TBeall.HtmlDir;
+    QString folder = settings.htmlDir();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     Edit1 = new QLineEdit(QDir::toNativeSeparators(folder + name), this);
@@ -116,7 +116,7 @@ Tfrm_Roza2Veze::Tfrm_Roza2Veze(TThemeDBGrid* grid, const QString& title, const Q
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrm_Roza2Veze::reject);
     connect(BitBtn3, &QPushButton::clicked, this, &Tfrm_Roza2Veze::BitBtn3Click);
 
-    SetupDialog(this, QStringLiteral("frm_Roza2Veze"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Roza2Veze"), false, false);
 }
 
 void Tfrm_Roza2Veze::setBusy(bool busy)

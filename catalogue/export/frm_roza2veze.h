@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class Settings;
 class TThemeDBGrid;
 
 // The columns a grid shows, in the order it shows them, as the page's columns:
@@ -25,7 +26,7 @@ class Tfrm_Roza2Veze : public QDialog
     Q_OBJECT
 public:
     Tfrm_Roza2Veze(TThemeDBGrid* grid, const QString& title, const QString& subtitle,
-                   const QString& groupField, QWidget* parent = nullptr);
+                   const QString& groupField, const Settings& settings, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLineEdit* Edit1;

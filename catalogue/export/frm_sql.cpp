@@ -96,7 +96,8 @@ void TSqlEditor::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-Tfrm_SQL::Tfrm_SQL(Database& db, QWidget* parent) : QDialog(parent), db_(db)
+Tfrm_SQL::Tfrm_SQL(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), db_(db), settings_(settings)
 {
     setObjectName(QStringLiteral("frm_SQL"));
     setWindowTitle(QStringLiteral("SQL lekérdezés"));
@@ -113,7 +114,7 @@ Tfrm_SQL::Tfrm_SQL(Database& db, QWidget* parent) : QDialog(parent), db_(db)
     connect(Qry, &DataSet::afterOpen, this, &Tfrm_SQL::updateActions);
     connect(Qry, &DataSet::reset, this, &Tfrm_SQL::updateActions);
     updateActions();
-    SetupDialog(this, QStringLiteral("frm_SQL"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_SQL"), true, false);
     // Closes of the windows under this one pass here first (eventFilter).
     qApp->installEventFilter(this);
 }
@@ -284,7 +285,7 @@ void Tfrm_SQL::showEvent(QShowEvent* event)
     // After the font size, which the dialog's own set-up applies first.
     HookOwnerDrawMenus(this);
     if (auto* lexer = SynEdit1->lexer()) {
-        const int size = (TBeall.FontSize > 0 ? TBeall.FontSize : 9) + 2;
+        const int size = settings_.windowFontSize() + 2;
         for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
             if (lexer->description(style).isEmpty())
                 continue;
@@ -352,7 +353,7 @@ void Tfrm_SQL::aMentExecute()
 void Tfrm_SQL::aExportExecute()
 {
     if (Qry->isActive())
-        ExportDelimited(*Qry, QString(), this);
+        ExportDelimited(*Qry, QString(), settings_, this);
 }
 
 void Tfrm_SQL::aFuttatExecute()
@@ -603,8 +604,8 @@ void Tfrm_SQL::done(int result)
     QDialog::done(result);
 }
 
-void ShowSqlWindow(Database& db, QWidget* parent)
+void ShowSqlWindow(Database& db, const Settings& settings, QWidget* parent)
 {
-    Tfrm_SQL window(db, parent);
+    Tfrm_SQL window(db, settings, parent);
     window.exec();
 }

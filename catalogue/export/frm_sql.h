@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class Query;
+class Settings;
 class TThemeDBGrid;
 struct sqlite3;
 
@@ -41,7 +42,7 @@ class Tfrm_SQL : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_SQL(Database& db, QWidget* parent = nullptr);
+    explicit Tfrm_SQL(Database& db, const Settings& settings, QWidget* parent = nullptr);
     ~Tfrm_SQL() override;
 
     // The file last opened or saved; empty until then.
@@ -99,6 +100,7 @@ private:
     QString sqlFolder() const;
 
     Database& db_;
+    const Settings& settings_;
     DataSetModel* model_ = nullptr;
     QString fileName_;
     QString lineBreak_ = QStringLiteral("\r\n");
@@ -113,4 +115,4 @@ private:
 // Shows the SQL window over `parent` and releases it when it closes. A
 // transaction that the user began and left open is rolled back then, so the
 // catalogue is never left half-written behind the user's back.
-void ShowSqlWindow(Database& db, QWidget* parent = nullptr);
+void ShowSqlWindow(Database& db, const Settings& settings, QWidget* parent = nullptr);

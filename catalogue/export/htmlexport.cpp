@@ -3,8 +3,8 @@
 #include "catalogue/export/frm_roza2veze.h"
 
 void ExportHtml(TThemeDBGrid* grid, const QString& title, const QString& subtitle,
-                const QString& groupField, QWidget* parent)
+                const QString& groupField, const Settings& settings, QWidget* parent)
 {
-    Tfrm_Roza2Veze dialog(grid, title, subtitle, groupField, parent);
+    Tfrm_Roza2Veze dialog(grid, title, subtitle, groupField, settings, parent);
     dialog.exec();
 }

@@ -29,7 +29,7 @@ QToolButton* folderButton(QWidget* parent, const char* name, const QString& what
 
 } // namespace
 
-Tfrm_Beallit::Tfrm_Beallit(QWidget* parent) : QDialog(parent)
+Tfrm_Beallit::Tfrm_Beallit(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Beallit"));
     setWindowTitle(QStringLiteral("Beállítások"));
@@ -98,15 +98,28 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { pickFolder(Edit1); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { pickFolder(Edit2); });
-    SetupDialog(this, QStringLiteral("frm_Beallit"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Beallit"), false, false);
 }
 
 void Tfrm_Beallit::showEvent(QShowEvent* event)
 {
-    // A fixed dialog of 538 x 236 that grows only where the font size needs it;
-    // the font size is applied just before this.
-    setFixedSize(sizeHint().expandedTo(QSize(538, 236)));
+    // The font size is applied just before this.
+    fitToFont();
     QDialog::showEvent(event);
+}
+
+void Tfrm_Beallit::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A font size changed while the dialog is open must not cut its texts.
+    if (event->type() == QEvent::FontChange && isVisible())
+        fitToFont();
+}
+
+void Tfrm_Beallit::fitToFont()
+{
+    // A fixed dialog of 538 x 236 that grows only where the font size needs it.
+    setFixedSize(sizeHint().expandedTo(QSize(538, 236)));
 }
 
 void Tfrm_Beallit::pickFolder(QLineEdit* edit)
@@ -123,16 +136,18 @@ void Tfrm_Beallit::pickFolder(QLineEdit* edit)
         edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-bool EditSettings(TBeallRecord& settings, QWidget* parent)
+bool EditSettings(Settings& settings, QWidget* parent)
 {
-    Tfrm_Beallit dialog(parent);
-    dialog.Edit1->setText(settings.DataDir);
-    dialog.Edit2->setText(settings.HtmlDir);
-    dialog.CheckBox1->setChecked(settings.FullScreenStart);
+    Tfrm_Beallit dialog(settings, parent);
+    dialog.Edit1->setText(settings.dataDir());
+    dialog.Edit2->setText(settings.htmlDir());
+    dialog.CheckBox1->setChecked(settings.fullScreenStart());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings.DataDir = dialog.Edit1->text();
-    settings.HtmlDir = dialog.Edit2->text();
-    settings.FullScreenStart = dialog.CheckBox1->isChecked();
+    TBeallRecord values = settings.values();
+    values.DataDir = dialog.Edit1->text();
+    values.HtmlDir = dialog.Edit2->text();
+    values.FullScreenStart = dialog.CheckBox1->isChecked();
+    settings.setValues(values);
     return true;
 }

@@ -7,7 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-struct TBeallRecord;
+class Settings;
 
 // "Beállítások": the data folder, the HTML export folder and the full-screen
 // start. The values change only in memory; they reach the settings file when
@@ -17,7 +17,7 @@ class Tfrm_Beallit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Beallit(QWidget* parent = nullptr);
+    explicit Tfrm_Beallit(const Settings& settings, QWidget* parent = nullptr);
 
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -35,8 +35,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitToFont();
 };
 
 // Shows the dialog on `settings`; OK takes the three values over unchanged
 // (no check that the folders exist), Cancel leaves them. True after OK.
-bool EditSettings(TBeallRecord& settings, QWidget* parent = nullptr);
+bool EditSettings(Settings& settings, QWidget* parent = nullptr);

@@ -36,7 +36,7 @@ QLabel* band(QWidget* parent, const char* name, const QString& text, const QColo
 
 } // namespace
 
-Tfrm_Nevjegy::Tfrm_Nevjegy(QWidget* parent) : QDialog(parent)
+Tfrm_Nevjegy::Tfrm_Nevjegy(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Nevjegy"));
     setWindowTitle(QStringLiteral("Névjegy"));
@@ -103,7 +103,7 @@ Tfrm_Nevjegy::Tfrm_Nevjegy(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(panel, 1);
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
-    SetupDialog(this, QStringLiteral("frm_Nevjegy"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Nevjegy"), false, false);
 }
 
 void Tfrm_Nevjegy::showEvent(QShowEvent* event)
@@ -112,8 +112,8 @@ void Tfrm_Nevjegy::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void ShowAbout(QWidget* parent)
+void ShowAbout(const Settings& settings, QWidget* parent)
 {
-    Tfrm_Nevjegy box(parent);
+    Tfrm_Nevjegy box(settings, parent);
     box.exec();
 }

@@ -4,13 +4,14 @@
 
 class QLabel;
 class QPushButton;
+class Settings;
 
 // "Névjegy": the program's name and version, its title and the maker's contact.
 class Tfrm_Nevjegy : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Nevjegy(QWidget* parent = nullptr);
+    explicit Tfrm_Nevjegy(const Settings& settings, QWidget* parent = nullptr);
 
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr; // "Zelmo", line break, the version
@@ -23,4 +24,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-void ShowAbout(QWidget* parent = nullptr);
+void ShowAbout(const Settings& settings, QWidget* parent = nullptr);

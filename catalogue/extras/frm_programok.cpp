@@ -73,7 +73,8 @@ QPixmap ProgramPlaceholderPicture()
     return picture;
 }
 
-Tfrm_Programok::Tfrm_Programok(Database& db, QWidget* parent) : QDialog(parent), db_(db)
+Tfrm_Programok::Tfrm_Programok(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), db_(db)
 {
     setObjectName(QStringLiteral("frm_Programok"));
     setWindowTitle(QStringLiteral("További programok"));
@@ -85,7 +86,7 @@ Tfrm_Programok::Tfrm_Programok(Database& db, QWidget* parent) : QDialog(parent),
     createActions();
     createLayout();
     LinkToDataSet(DBGrid1, TblProgramok);
-    SetupDialog(this, QStringLiteral("frm_Programok"), true, false);
+    SetupDialog(this, settings, QStringLiteral("frm_Programok"), true, false);
 }
 
 Tfrm_Programok::~Tfrm_Programok()
@@ -481,9 +482,9 @@ void Tfrm_Programok::reject()
     QDialog::reject();
 }
 
-void ShowProgramCatalogue(Database& db, QWidget* parent)
+void ShowProgramCatalogue(Database& db, const Settings& settings, QWidget* parent)
 {
-    Tfrm_Programok window(db, parent);
+    Tfrm_Programok window(db, settings, parent);
     window.FormCreate();
     window.exec();
 }

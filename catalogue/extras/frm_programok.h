@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
+class Settings;
 class Table;
 class TThemeDBGrid;
 
@@ -24,7 +25,7 @@ class Tfrm_Programok : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Programok(Database& db, QWidget* parent = nullptr);
+    explicit Tfrm_Programok(Database& db, const Settings& settings, QWidget* parent = nullptr);
     ~Tfrm_Programok() override;
 
     // Opens the list ordered by name.
@@ -83,7 +84,7 @@ private:
 };
 
 // Shows the maker's program list over `parent`, modally.
-void ShowProgramCatalogue(Database& db, QWidget* parent);
+void ShowProgramCatalogue(Database& db, const Settings& settings, QWidget* parent);
 
 // The picture shown for a program without one: drawn here, 250 × 167.
 QPixmap ProgramPlaceholderPicture();

@@ -23,7 +23,7 @@ void open(const QString& target, QWidget* parent)
 
 MakerContact ReadMakerContact()
 {
-    const IniFile ini(IniFileName);
+    const IniFile ini(IniFileName());
     return {
         ini.readString(Section, QStringLiteral("Honlap"), QStringLiteral("https://www.tervix.hu/")),
         ini.readString(Section, QStringLiteral("Email"), QStringLiteral("tervix@tervix.hu"))};

@@ -25,7 +25,7 @@
 
 #include <memory>
 
-Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
+Tfrm_Main::Tfrm_Main(Settings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(AppTitle);
@@ -53,6 +53,11 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QMainWindow(parent)
     connectExtras();
     connectPrograms();
     connectBeyond();
+    // Before the first showing the size is applied by FormShow.
+    connect(&settings_, &Settings::fontSizeChanged, this, [this] {
+        if (shown_)
+            applyFontSize();
+    });
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -89,11 +94,9 @@ void Tfrm_Main::buildMissingIndexes()
 
 bool Tfrm_Main::FormCreate()
 {
-    IniFileName = ChooseSettingsFile(ProgramDir, IniFileName);
     LoadSettings();
-    CheckDataDir(TBeall, AppDataDir);
     try {
-        Db1.open(TBeall.DataDir, Database::LockMode::Catalogue);
+        Db1.open(settings_.dataDir(), Database::LockMode::Catalogue);
         // A store of an older structure would fail at the first list that
         // shows a field it lacks; the user is sent to the version upgrade.
         Db1.checkStructure();
@@ -128,21 +131,24 @@ bool Tfrm_Main::FormCreate()
 void Tfrm_Main::LoadSettings()
 {
     WindowBounds b;
-    ReadSettings(IniFileName, AppDataDir, TBeall, b);
+    TBeallRecord values;
+    ReadSettings(IniFileName(), AppDataDir, values, b);
+    CheckDataDir(values, AppDataDir);
+    settings_.setValues(values);
     PlaceWindowFrame(this, QPoint(b.left, b.top));
     resize(b.width, b.height);
 }
 
 void Tfrm_Main::SaveSettings()
 {
-    WriteSettings(IniFileName, TBeall, {x(), y(), width(), height()});
+    WriteSettings(IniFileName(), settings_.values(), {x(), y(), width(), height()});
 }
 
 void Tfrm_Main::TblVKAfterScroll()
 {
     RunGuarded(this, [this] {
         TblFelvetel->setFilter(
-            QStringLiteral("vk=%1").arg(NullToInt(TblVK->value(QStringLiteral("vk")), 0)));
+            {QStringLiteral("vk"), NullToInt(TblVK->value(QStringLiteral("vk")), 0)});
     });
     ShowRecordCount();
 }
@@ -173,7 +179,7 @@ void Tfrm_Main::FormShow()
 {
     applyFontSize();
     HookOwnerDrawMenus(this);
-    if (TBeall.FullScreenStart) {
+    if (settings_.fullScreenStart()) {
         fillWorkArea();
         // The window manager adds the frame only after the window is mapped.
         QTimer::singleShot(200, this, &Tfrm_Main::fillWorkArea);

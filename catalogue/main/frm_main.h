@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QToolBar;
 class QWidget;
+class Settings;
 class TListPanel;
 class TThemeDBGrid;
 class TTapeMapStrip;
@@ -29,7 +30,9 @@ class Tfrm_Main : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Main(QWidget* parent = nullptr);
+    // The settings are read into `settings` by FormCreate and written from
+    // them when the window closes; they must outlive the window.
+    explicit Tfrm_Main(Settings& settings, QWidget* parent = nullptr);
     ~Tfrm_Main() override;
 
     // Settings file, settings, connection and the first opening of the tables.
@@ -139,6 +142,7 @@ private:
     void aStatisztikaExecute();
     QLabel* lblKolcsonben_ = nullptr;
 
+    Settings& settings_;
     QHash<QString, QAction*> actions_;
     QList<QLabel*> panels_;
     QLabel* lblDatKolcs_ = nullptr;

@@ -36,10 +36,10 @@ void Tfrm_Main::connectBeyond()
     for (const char* labels : {"aCimkek2", "aCimkek"})
         action(QLatin1String(labels))->setEnabled(true);
     connect(action(QStringLiteral("aCimkek2")), &QAction::triggered, this, [this] {
-        RunGuarded(this, [this] { PrintLabels(Db1, currentCassetteNumber(), this); });
+        RunGuarded(this, [this] { PrintLabels(Db1, currentCassetteNumber(), settings_, this); });
     });
     connect(action(QStringLiteral("aCimkek")), &QAction::triggered, this,
-            [this] { RunGuarded(this, [this] { PrintLabels(Db1, -1, this); }); });
+            [this] { RunGuarded(this, [this] { PrintLabels(Db1, -1, settings_, this); }); });
 
     // The tape map goes right under the recording grid.
     Szalagterkep = new TTapeMapStrip(pFelvetel);
@@ -120,18 +120,18 @@ void Tfrm_Main::aExcelbe2XlsxExecute()
 void Tfrm_Main::aHovaFerExecute()
 {
     OpenWhereFits(
-        Db1, [this](int cassette) { GoToRecording(cassette, QVariant()); }, this);
+        Db1, [this](int cassette) { GoToRecording(cassette, QVariant()); }, settings_, this);
     DBGrid1->setFocus();
 }
 
 void Tfrm_Main::aKolcsonzesekExecute()
 {
-    OpenLoans(Db1, this);
+    OpenLoans(Db1, settings_, this);
     showLentCount();
     DBGrid1->setFocus();
 }
 
 void Tfrm_Main::aStatisztikaExecute()
 {
-    OpenStatistics(Db1, this);
+    OpenStatistics(Db1, settings_, this);
 }

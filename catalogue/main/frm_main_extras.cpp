@@ -22,18 +22,18 @@ void Tfrm_Main::connectExtras()
     };
     on("aSQL", [this] { aSQLExecute(); });
     on("aAdatMent", [this] { BackupDatabase(Db1, this); });
-    on("aBeallit", [this] { EditSettings(TBeall, this); });
+    on("aBeallit", [this] { EditSettings(settings_, this); });
     on("aSugo", [this] { ShowHelp(this); });
     on("aFontos", [this] { ShowInformation(this); });
     on("aHonlap", [this] { OpenMakerWebsite(this); });
     on("aLevel", [this] { MailToMaker(this); });
     on("aUjdonsag", [this] { StartNewsProgram(this); });
-    on("aNevjegy", [this] { ShowAbout(this); });
+    on("aNevjegy", [this] { ShowAbout(settings_, this); });
 }
 
 void Tfrm_Main::aSQLExecute()
 {
-    ShowSqlWindow(Db1, this);
+    ShowSqlWindow(Db1, settings_, this);
     // The store has told the lists of the rows the statements wrote as each
     // series ended; reading both lists once more costs a few milliseconds and
     // makes sure that neither shows a row as it was before the window.

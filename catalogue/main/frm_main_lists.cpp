@@ -131,11 +131,11 @@ void Tfrm_Main::showRecordingDetails()
 void Tfrm_Main::applyFontSize()
 {
     QFont f = font();
-    f.setPointSize(TBeall.FontSize);
+    f.setPointSize(settings_.fontSize());
     setFont(f);
     for (QLineEdit* edit : {Edit1, Edit2}) {
         QFont ef = edit->font();
-        ef.setPointSize(TBeall.FontSize);
+        ef.setPointSize(settings_.fontSize());
         edit->setFont(ef);
     }
     // The columns that must show their values whole need more room in a larger font.
@@ -145,18 +145,11 @@ void Tfrm_Main::applyFontSize()
 
 void Tfrm_Main::aBetuNovelExecute()
 {
-    const int size = FontSizeUp(TBeall.FontSize);
-    if (size == TBeall.FontSize)
-        return;
-    TBeall.FontSize = size;
-    applyFontSize();
+    // The main window and every window open follow the settings' signal.
+    settings_.setFontSize(FontSizeUp(settings_.fontSize()));
 }
 
 void Tfrm_Main::aBetuCsokkentExecute()
 {
-    const int size = FontSizeDown(TBeall.FontSize);
-    if (size == TBeall.FontSize)
-        return;
-    TBeall.FontSize = size;
-    applyFontSize();
+    settings_.setFontSize(FontSizeDown(settings_.fontSize()));
 }

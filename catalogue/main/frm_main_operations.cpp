@@ -46,18 +46,18 @@ void Tfrm_Main::aBongeszoExecute()
     OpenBrowser(
         Db1,
         [this](const QVariant& cassette, const QVariant& track) { GoToRecording(cassette, track); },
-        this);
+        settings_, this);
     DBGrid2->setFocus();
 }
 
 void Tfrm_Main::aExcelbeExecute()
 {
-    ExportDelimited(*TblVK, QStringLiteral("Kazetták.csv"), this);
+    ExportDelimited(*TblVK, QStringLiteral("Kazetták.csv"), settings_, this);
 }
 
 void Tfrm_Main::aExcelbe2Execute()
 {
-    ExportDelimited(*TblFelvetel, QStringLiteral("Felvételek.csv"), this);
+    ExportDelimited(*TblFelvetel, QStringLiteral("Felvételek.csv"), settings_, this);
 }
 
 void Tfrm_Main::UpdateFreeTape()
@@ -71,13 +71,13 @@ void Tfrm_Main::UpdateFreeTape()
 
 void Tfrm_Main::aUjExecute()
 {
-    EditCassette(*TblVK, true, this);
+    EditCassette(*TblVK, true, settings_, this);
     DBGrid1->setFocus();
 }
 
 void Tfrm_Main::aSzerkesztExecute()
 {
-    EditCassette(*TblVK, false, this);
+    EditCassette(*TblVK, false, settings_, this);
     DBGrid1->setFocus();
 }
 
@@ -98,7 +98,7 @@ void Tfrm_Main::aTorolExecute()
 
 void Tfrm_Main::aUjFelvExecute()
 {
-    EditRecording(*TblVK, *TblFelvetel, true, this);
+    EditRecording(*TblVK, *TblFelvetel, true, settings_, this);
     DBGrid2->setFocus();
 }
 
@@ -106,7 +106,7 @@ void Tfrm_Main::aFelvSzerkesztExecute()
 {
     const bool none = TblFelvetel->currentRow() < 0 ||
                       NullToInt(TblFelvetel->value(QStringLiteral("felvetel")), 0) == 0;
-    EditRecording(*TblVK, *TblFelvetel, none, this);
+    EditRecording(*TblVK, *TblFelvetel, none, settings_, this);
     DBGrid2->setFocus();
 }
 
@@ -137,7 +137,7 @@ void Tfrm_Main::aKolcsonadExecute()
     }
     QString name;
     if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön"), name, false,
-                   QChar(), this))
+                   QChar(), settings_, this))
         return;
     TblVK->edit();
     TblVK->setValue(QStringLiteral("kolcsonadva"), QStringLiteral("I"));
@@ -166,19 +166,19 @@ void Tfrm_Main::aVisszakapExecute()
 
 void Tfrm_Main::aTipusExecute()
 {
-    OpenTypeList(Db1, -1, false, this);
+    OpenTypeList(Db1, -1, false, settings_, this);
 }
 void Tfrm_Main::aMufajExecute()
 {
-    OpenGenreList(Db1, -1, false, this);
+    OpenGenreList(Db1, -1, false, settings_, this);
 }
 void Tfrm_Main::aMinosegExecute()
 {
-    OpenQualityList(Db1, -1, false, this);
+    OpenQualityList(Db1, -1, false, settings_, this);
 }
 
 void Tfrm_Main::aKeszitoExecute()
 {
     QString unused;
-    OpenPerformerList(Db1, -1, false, unused, this);
+    OpenPerformerList(Db1, -1, false, unused, settings_, this);
 }

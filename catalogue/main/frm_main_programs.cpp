@@ -10,5 +10,5 @@ void Tfrm_Main::connectPrograms()
     QAction* a = action(QStringLiteral("aProgramok"));
     a->setEnabled(true);
     connect(a, &QAction::triggered, this,
-            [this] { RunGuarded(this, [this] { ShowProgramCatalogue(Db1, this); }); });
+            [this] { RunGuarded(this, [this] { ShowProgramCatalogue(Db1, settings_, this); }); });
 }

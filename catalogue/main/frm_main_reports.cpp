@@ -20,13 +20,14 @@ void Tfrm_Main::connectReports()
     on("aNyomtatKep", [this] { printCassettes(false); });
     on("aNyomtat2", [this] { printRecordings(true); });
     on("aNyomtatKep2", [this] { printRecordings(false); });
-    on("aNyomEgyszeru", [this] { PrintSimpleList(Db1, -1, this); });
-    on("aNyomEgyszeru2", [this] { PrintSimpleList(Db1, currentCassetteNumber(), this); });
-    on("aNyomReszl", [this] { PrintDetailedList(Db1, -1, this); });
-    on("aNyomReszl2", [this] { PrintDetailedList(Db1, currentCassetteNumber(), this); });
-    on("aNyomMinoseg", [this] { PrintGroupedList(Db1, 0, this); });
-    on("aNyomTipus", [this] { PrintGroupedList(Db1, 1, this); });
-    on("aNyomMufaj", [this] { PrintGroupedList(Db1, 2, this); });
+    on("aNyomEgyszeru", [this] { PrintSimpleList(Db1, -1, settings_, this); });
+    on("aNyomEgyszeru2",
+       [this] { PrintSimpleList(Db1, currentCassetteNumber(), settings_, this); });
+    on("aNyomReszl", [this] { PrintDetailedList(Db1, -1, settings_, this); });
+    on("aNyomReszl2", [this] { PrintDetailedList(Db1, currentCassetteNumber(), settings_, this); });
+    on("aNyomMinoseg", [this] { PrintGroupedList(Db1, 0, settings_, this); });
+    on("aNyomTipus", [this] { PrintGroupedList(Db1, 1, settings_, this); });
+    on("aNyomMufaj", [this] { PrintGroupedList(Db1, 2, settings_, this); });
 }
 
 int Tfrm_Main::currentCassetteNumber() const

@@ -1,5 +1,6 @@
 #include "catalogue/main/frm_main.h"
 #include "catalogue/ui/mainlists.h"
+#include "catalogue/ui/settings.h"
 #include "common/application.h"
 #include "common/paths.h"
 #include "common/values.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
         WheelToKeys wheel;
         app.installEventFilter(&wheel);
 
-        Tfrm_Main window;
+        Settings settings;
+        Tfrm_Main window(settings);
         if (!window.FormCreate())
             return 1;
         InstallQuitSignalHandlers([&window] { window.close(); });

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
+Tfrm_NyomValaszt::Tfrm_NyomValaszt(const Settings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_NyomValaszt"));
     setWindowTitle(QStringLiteral("Nyomtatás típusa"));
@@ -93,7 +93,7 @@ Tfrm_NyomValaszt::Tfrm_NyomValaszt(QWidget* parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     setItemIndex(0);
-    SetupDialog(this, QStringLiteral("frm_NyomValaszt"), false, false);
+    SetupDialog(this, settings, QStringLiteral("frm_NyomValaszt"), false, false);
 }
 
 int Tfrm_NyomValaszt::itemIndex() const
@@ -118,9 +118,9 @@ void Tfrm_NyomValaszt::RadioGroup1Click()
         Image[std::min(itemIndex(), 2)]->setVisible(true);
 }
 
-int SelectPrintMode(QString& printerName, QWidget* parent)
+int SelectPrintMode(QString& printerName, const Settings& settings, QWidget* parent)
 {
-    Tfrm_NyomValaszt dialog(parent);
+    Tfrm_NyomValaszt dialog(settings, parent);
     const QStringList printers = InstalledPrinterNames();
     dialog.ComboBox1->addItems(printers);
     dialog.ComboBox1->addItem(report::PdfPrinterName);

@@ -7,6 +7,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class Settings;
 
 // "Nyomtatás típusa": preview, print on a chosen printer, or export to a
 // delimited file or an XLSX workbook. The printer list ends with "PDF fájl", also when no printer
@@ -15,7 +16,7 @@ class Tfrm_NyomValaszt : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_NyomValaszt(QWidget* parent = nullptr);
+    explicit Tfrm_NyomValaszt(const Settings& settings, QWidget* parent = nullptr);
 
     int itemIndex() const;
     void setItemIndex(int index);
@@ -44,4 +45,4 @@ enum PrintMode
 
 // 0 preview, 1 print, 2 delimited export, 3 XLSX export, -1 cancelled. On OK `printerName`
 // becomes the text of the printer box; otherwise it stays as it was.
-int SelectPrintMode(QString& printerName, QWidget* parent = nullptr);
+int SelectPrintMode(QString& printerName, const Settings& settings, QWidget* parent = nullptr);

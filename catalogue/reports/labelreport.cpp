@@ -116,9 +116,9 @@ TqrCimkek::TqrCimkek(Database& db)
     };
 }
 
-void PrintLabels(Database& db, int cassette, QWidget* parent)
+void PrintLabels(Database& db, int cassette, const Settings& settings, QWidget* parent)
 {
     TqrCimkek report(db);
     report.setCassette(cassette);
-    RunListReport(report, parent);
+    RunListReport(report, settings, parent);
 }

@@ -4,6 +4,7 @@
 
 class Database;
 class QWidget;
+class Settings;
 
 // "Címkék": for each cassette a spine label and a box label to cut out of an
 // A4 sheet, two cassettes side by side. The spine carries the number, the
@@ -18,4 +19,4 @@ public:
 
 // Builds the labels of one cassette (-1: of every cassette) and asks
 // "Nyomtatás típusa" for where they go.
-void PrintLabels(Database& db, int cassette, QWidget* parent = nullptr);
+void PrintLabels(Database& db, int cassette, const Settings& settings, QWidget* parent = nullptr);

@@ -148,10 +148,10 @@ void lookOfDetailedRows(Query& q)
 } // namespace
 
 void RunPrintSelection(Layout& layout, DataSet& rows, const QString& csvName,
-                       const QString& xlsxName, QWidget* parent)
+                       const QString& xlsxName, const Settings& settings, QWidget* parent)
 {
     QString printer = CurrentPrinterName();
-    switch (SelectPrintMode(printer, parent)) {
+    switch (SelectPrintMode(printer, settings, parent)) {
     case PrintPreview:
         PreviewReport(layout, printer, parent);
         break;
@@ -159,7 +159,7 @@ void RunPrintSelection(Layout& layout, DataSet& rows, const QString& csvName,
         PrintReport(layout, printer, parent);
         break;
     case PrintToDelimited:
-        ExportDelimited(rows, csvName, parent);
+        ExportDelimited(rows, csvName, settings, parent);
         break;
     case PrintToXlsx:
         ExportXlsx(rows, xlsxName, layout.definition().title, parent);
@@ -169,12 +169,12 @@ void RunPrintSelection(Layout& layout, DataSet& rows, const QString& csvName,
     }
 }
 
-void RunListReport(TqrListReport& report, QWidget* parent)
+void RunListReport(TqrListReport& report, const Settings& settings, QWidget* parent)
 {
     report.open();
     try {
         RunPrintSelection(report.layout(), report.Qry, QString(),
-                          report.definition.title + QStringLiteral(".xlsx"), parent);
+                          report.definition.title + QStringLiteral(".xlsx"), settings, parent);
     } catch (...) {
         report.close();
         throw;
@@ -416,22 +416,22 @@ TqrLista3::TqrLista3(Database& db, int grouping)
         ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista3"), {1.3, 4.0, 6.6});
 }
 
-void PrintSimpleList(Database& db, int cassette, QWidget* parent)
+void PrintSimpleList(Database& db, int cassette, const Settings& settings, QWidget* parent)
 {
     TqrLista report(db);
     report.setCassette(cassette);
-    RunListReport(report, parent);
+    RunListReport(report, settings, parent);
 }
 
-void PrintDetailedList(Database& db, int cassette, QWidget* parent)
+void PrintDetailedList(Database& db, int cassette, const Settings& settings, QWidget* parent)
 {
     TqrLista2 report(db);
     report.setCassette(cassette);
-    RunListReport(report, parent);
+    RunListReport(report, settings, parent);
 }
 
-void PrintGroupedList(Database& db, int grouping, QWidget* parent)
+void PrintGroupedList(Database& db, int grouping, const Settings& settings, QWidget* parent)
 {
     TqrLista3 report(db, grouping);
-    RunListReport(report, parent);
+    RunListReport(report, settings, parent);
 }

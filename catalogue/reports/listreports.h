@@ -11,6 +11,7 @@
 class Database;
 class DataSet;
 class QWidget;
+class Settings;
 
 // The three fixed lists of the collection: "Kazetta lista", "Részletes lista"
 // and "Gyorslista", each a query and a band layout.
@@ -75,12 +76,15 @@ public:
 // exports its rows as delimited text or an XLSX workbook (the sheet named
 // after the report's title), proposing the given file names.
 void RunPrintSelection(report::Layout& layout, DataSet& rows, const QString& csvName,
-                       const QString& xlsxName, QWidget* parent);
+                       const QString& xlsxName, const Settings& settings, QWidget* parent);
 // Opens the report's query, runs the print selection on it and closes it.
-void RunListReport(TqrListReport& report, QWidget* parent);
+void RunListReport(TqrListReport& report, const Settings& settings, QWidget* parent);
 
 // The entries: build the report, ask "Nyomtatás típusa", then preview, print
 // or export its rows. A cassette number of -1 lists every cassette.
-void PrintSimpleList(Database& db, int cassette, QWidget* parent = nullptr);
-void PrintDetailedList(Database& db, int cassette, QWidget* parent = nullptr);
-void PrintGroupedList(Database& db, int grouping, QWidget* parent = nullptr);
+void PrintSimpleList(Database& db, int cassette, const Settings& settings,
+                     QWidget* parent = nullptr);
+void PrintDetailedList(Database& db, int cassette, const Settings& settings,
+                       QWidget* parent = nullptr);
+void PrintGroupedList(Database& db, int grouping, const Settings& settings,
+                      QWidget* parent = nullptr);

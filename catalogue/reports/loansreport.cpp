@@ -47,9 +47,9 @@ TqrKolcsonzesek::TqrKolcsonzesek(DataSet& loans)
     layout_ = std::make_unique<Layout>(definition, loans);
 }
 
-void PrintLoans(DataSet& loans, QWidget* parent)
+void PrintLoans(DataSet& loans, const Settings& settings, QWidget* parent)
 {
     TqrKolcsonzesek report(loans);
     RunPrintSelection(report.layout(), loans, QStringLiteral("Kölcsönzések.csv"),
-                      QStringLiteral("Kölcsönzések.xlsx"), parent);
+                      QStringLiteral("Kölcsönzések.xlsx"), settings, parent);
 }

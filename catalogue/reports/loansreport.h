@@ -6,6 +6,7 @@
 
 class DataSet;
 class QWidget;
+class Settings;
 
 // The print of the loans overview: borrower, cassette, type, the day lent and
 // the days since, one line per lent cassette in the order of the rows given
@@ -26,4 +27,4 @@ private:
 };
 
 // Asks "Nyomtatás típusa" and previews, prints or exports the loans.
-void PrintLoans(DataSet& loans, QWidget* parent = nullptr);
+void PrintLoans(DataSet& loans, const Settings& settings, QWidget* parent = nullptr);

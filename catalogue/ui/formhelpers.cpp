@@ -40,12 +40,18 @@ void focusNext(QWidget* from)
 class DialogBehaviour : public QObject
 {
 public:
-    DialogBehaviour(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus)
-        : QObject(dialog), dialog_(dialog), section_(section), sizeable_(sizeable),
-          enterMovesFocus_(enterMovesFocus)
+    DialogBehaviour(QDialog* dialog, const Settings& settings, const QString& section,
+                    bool sizeable, bool enterMovesFocus)
+        : QObject(dialog), dialog_(dialog), settings_(settings), section_(section),
+          sizeable_(sizeable), enterMovesFocus_(enterMovesFocus)
     {
         dialog->installEventFilter(this);
         QObject::connect(dialog, &QDialog::finished, this, [this] { store(); });
+        // An open window takes a new size at once; one not shown yet takes it when shown.
+        QObject::connect(&settings, &Settings::fontSizeChanged, this, [this] {
+            if (placed_)
+                applyFontSize();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -83,9 +89,7 @@ public:
 private:
     void restore()
     {
-        QFont f = dialog_->font();
-        f.setPointSize(TBeall.FontSize > 0 ? TBeall.FontSize : 9);
-        dialog_->setFont(f);
+        applyFontSize();
         int left = 10, top = 10, width = dialog_->width(), height = dialog_->height();
         if (sizeable_) {
             LoadFormBounds(section_, left, top, width, height);
@@ -94,6 +98,13 @@ private:
             LoadFormPos(section_, left, top);
         }
         PlaceWindowFrame(dialog_, QPoint(left, top));
+    }
+
+    void applyFontSize()
+    {
+        QFont f = dialog_->font();
+        f.setPointSize(settings_.windowFontSize());
+        dialog_->setFont(f);
     }
 
     void store()
@@ -106,6 +117,7 @@ private:
     }
 
     QDialog* dialog_;
+    const Settings& settings_;
     QString section_;
     bool sizeable_;
     bool enterMovesFocus_;
@@ -148,9 +160,10 @@ void LetEnterPress(QAbstractButton* button)
     button->setProperty(EnterPressesProperty, true);
 }
 
-void SetupDialog(QDialog* dialog, const QString& section, bool sizeable, bool enterMovesFocus)
+void SetupDialog(QDialog* dialog, const Settings& settings, const QString& section, bool sizeable,
+                 bool enterMovesFocus)
 {
-    new DialogBehaviour(dialog, section, sizeable, enterMovesFocus);
+    new DialogBehaviour(dialog, settings, section, sizeable, enterMovesFocus);
 }
 
 void ColourOnFocus(QWidget* control)

@@ -5,7 +5,44 @@
 
 #include <QFileInfo>
 
-TBeallRecord TBeall;
+void Settings::setValues(const TBeallRecord& values)
+{
+    if (values == values_)
+        return;
+    const bool font = values.FontSize != values_.FontSize;
+    values_ = values;
+    if (font)
+        Q_EMIT fontSizeChanged(values_.FontSize);
+    Q_EMIT changed();
+}
+
+void Settings::setDataDir(const QString& dir)
+{
+    TBeallRecord v = values_;
+    v.DataDir = dir;
+    setValues(v);
+}
+
+void Settings::setHtmlDir(const QString& dir)
+{
+    TBeallRecord v = values_;
+    v.HtmlDir = dir;
+    setValues(v);
+}
+
+void Settings::setFontSize(int size)
+{
+    TBeallRecord v = values_;
+    v.FontSize = size;
+    setValues(v);
+}
+
+void Settings::setFullScreenStart(bool fullScreen)
+{
+    TBeallRecord v = values_;
+    v.FullScreenStart = fullScreen;
+    setValues(v);
+}
 
 void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings,
                   WindowBounds& bounds)

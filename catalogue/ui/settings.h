@@ -1,17 +1,56 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-// The settings record every window consults.
+// The program's settings as the settings file keeps them.
 struct TBeallRecord
 {
     QString DataDir;
     QString HtmlDir;
     int FontSize = 9;
     bool FullScreenStart = false;
+
+    friend bool operator==(const TBeallRecord&, const TBeallRecord&) = default;
 };
 
-extern TBeallRecord TBeall;
+// The settings of one run of the catalogue: made at start, read from the
+// settings file by the main window, written back when it closes. A window
+// that shows something the settings decide gets them as a parameter, as it
+// gets the database, and follows the change signals while it is open.
+class Settings : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Settings(QObject* parent = nullptr) : QObject(parent) {}
+    explicit Settings(const TBeallRecord& values, QObject* parent = nullptr)
+        : QObject(parent), values_(values)
+    {
+    }
+
+    const TBeallRecord& values() const { return values_; }
+    QString dataDir() const { return values_.DataDir; }
+    QString htmlDir() const { return values_.HtmlDir; }
+    // As the file has it, which may lie outside what the font actions reach.
+    int fontSize() const { return values_.FontSize; }
+    // The point size windows take: a size that is no size gives the default 9.
+    int windowFontSize() const { return values_.FontSize > 0 ? values_.FontSize : 9; }
+    bool fullScreenStart() const { return values_.FullScreenStart; }
+
+    void setValues(const TBeallRecord& values);
+    void setDataDir(const QString& dir);
+    void setHtmlDir(const QString& dir);
+    void setFontSize(int size);
+    void setFullScreenStart(bool fullScreen);
+
+Q_SIGNALS:
+    // After any value changed.
+    void changed();
+    void fontSizeChanged(int size);
+
+private:
+    TBeallRecord values_;
+};
 
 // The main window's bounds as the settings file keeps them.
 struct WindowBounds

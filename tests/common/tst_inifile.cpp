@@ -298,14 +298,16 @@ void TestIniFile::writeReplacesTheFileWhole()
 
 void TestIniFile::formPositions()
 {
-    IniFileName = m_path;
+    RunStartupStep(m_dir.filePath(QStringLiteral("prog")),
+                   m_dir.filePath(QStringLiteral("common")));
+    const QString path = IniFileName();
     int left = -1, top = -1, width = 420, height = 300;
     LoadFormBounds(QStringLiteral("frm_SQL"), left, top, width, height);
     QCOMPARE(QList<int>({left, top, width, height}), QList<int>({10, 10, 420, 300}));
 
     SaveFormBounds(QStringLiteral("frm_SQL"), 5, -20, 640, 480);
     SaveFormPos(QStringLiteral("frm_Kazetta"), 100, 200);
-    QCOMPARE(readBytes(m_path),
+    QCOMPARE(readBytes(path),
              QByteArray("[frm_SQL]\r\nLeft=5\r\nTop=-20\r\nWidth=640\r\nHeight=480\r\n"
                         "[frm_Kazetta]\r\nLeft=100\r\nTop=200\r\n"));
 

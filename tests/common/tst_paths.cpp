@@ -26,6 +26,7 @@ private slots:
     void existingHomeIsLeftAlone();
     void uncreatableHomeFallsBackToProgramDir();
     void noAppDataFolderUsesProgramDir();
+    void portableSettingsFileIsChosenAtStart();
     void findFileNoCase();
     void programFilesBesideOrInstalled();
 
@@ -65,9 +66,9 @@ void TestPaths::freshHomeGetsTemp()
     RunStartupStep(m_programDir, appData);
     QCOMPARE(ProgramDir, m_programDir);
     QCOMPARE(AppDataDir, appData + QStringLiteral("/Zelmo"));
-    QCOMPARE(IniFileName, appData + QStringLiteral("/Zelmo/Zelmo.ini"));
+    QCOMPARE(IniFileName(), appData + QStringLiteral("/Zelmo/Zelmo.ini"));
     QVERIFY(QFileInfo(AppDataDir + QStringLiteral("/Temp")).isDir());
-    QVERIFY(!QFile::exists(IniFileName)); // the settings file is left to the program
+    QVERIFY(!QFile::exists(IniFileName())); // the settings file is left to the program
 }
 
 void TestPaths::existingHomeIsLeftAlone()
@@ -87,7 +88,7 @@ void TestPaths::uncreatableHomeFallsBackToProgramDir()
     touch(blocker);
     RunStartupStep(m_programDir, blocker);
     QCOMPARE(AppDataDir, m_programDir);
-    QCOMPARE(IniFileName, m_programDir + QStringLiteral("/Zelmo.ini"));
+    QCOMPARE(IniFileName(), m_programDir + QStringLiteral("/Zelmo.ini"));
     QVERIFY(QFileInfo(m_programDir + QStringLiteral("/Temp")).isDir());
 }
 
@@ -95,8 +96,16 @@ void TestPaths::noAppDataFolderUsesProgramDir()
 {
     RunStartupStep(m_programDir, QString());
     QCOMPARE(AppDataDir, m_programDir);
-    QCOMPARE(IniFileName, m_programDir + QStringLiteral("/Zelmo.ini"));
+    QCOMPARE(IniFileName(), m_programDir + QStringLiteral("/Zelmo.ini"));
     QVERIFY(!QFile::exists(m_programDir + QStringLiteral("/Temp"))); // the folder already existed
+}
+
+void TestPaths::portableSettingsFileIsChosenAtStart()
+{
+    // Both programs take the file start-up chose; none picks its own later.
+    touch(m_programDir + QStringLiteral("/ZELMO.INI"));
+    RunStartupStep(m_programDir, m_dir.filePath(QStringLiteral("share")));
+    QCOMPARE(IniFileName(), m_programDir + QStringLiteral("/ZELMO.INI"));
 }
 
 void TestPaths::findFileNoCase()

@@ -44,11 +44,9 @@ private:
 void TestUpdWindow::init()
 {
     tmp_ = std::make_unique<QTemporaryDir>();
-    ProgramDir = tmp_->filePath(QStringLiteral("program"));
-    AppDataDir = tmp_->filePath(QStringLiteral("home"));
-    IniFileName = AppDataDir + QStringLiteral("/Zelmo.ini");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(AppDataDir);
+    QDir().mkpath(tmp_->filePath(QStringLiteral("program")));
+    RunStartupStep(tmp_->filePath(QStringLiteral("program")),
+                   tmp_->filePath(QStringLiteral("common")));
     boxes_.clear();
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         boxes_ << r;
@@ -120,9 +118,12 @@ void TestUpdWindow::formCreateFillsThePath()
         text->replace(QStringLiteral("<folder>"), folder);
     }
     if (!toolValue.isEmpty() || !catalogueValue.isEmpty())
-        writeIni(IniFileName, toolValue, catalogueValue);
-    if (!portableName.isEmpty())
+        writeIni(IniFileName(), toolValue, catalogueValue);
+    if (!portableName.isEmpty()) {
         writeIni(QDir(ProgramDir).filePath(portableName), QStringLiteral("/adat/hordozhato"));
+        // The tool is started now, with the file beside it.
+        RunStartupStep(ProgramDir, tmp_->filePath(QStringLiteral("common")));
+    }
     const QMap<QString, QByteArray> homeBefore = fixture::checksums(AppDataDir);
     const QMap<QString, QByteArray> programBefore = fixture::checksums(ProgramDir);
     {

@@ -221,7 +221,7 @@ void TestBeyondData::tapeMapFromTable()
         "(1,3,'Harmadik',1,NULL,NULL),"
         "(2,1,'Más',10,'00:00:00','00:10:00')"));
     Table t(*db_, QStringLiteral("felvetel"));
-    t.setFilter(QStringLiteral("vk=1"));
+    t.setFilter({QStringLiteral("vk"), 1});
     t.open();
     const TapeMap m = BuildTapeMap(180, TapeRecordingsOf(t));
     QCOMPARE(blocksText(m), QStringLiteral("1:0-60 2:60-90"));

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void xlsxOfTheCurrentCassettesRecordings();
 
 private:
+    Settings settings_;
     Tfrm_Main* open();
     QTemporaryDir* tmp_ = nullptr;
     Tfrm_Main* w_ = nullptr;
@@ -70,7 +71,7 @@ void TestBeyondWindows::init()
     SetToday(QDate(2026, 12, 13));
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
     Database db;
     db.open(AppDataDir + QStringLiteral("/Data"));
     db.exec(QStringLiteral("INSERT INTO mufaj (az, nev) VALUES (1, 'Dráma'), (2, 'Vígjáték');"
@@ -104,7 +105,7 @@ void TestBeyondWindows::cleanup()
 
 Tfrm_Main* TestBeyondWindows::open()
 {
-    w_ = new Tfrm_Main;
+    w_ = new Tfrm_Main(settings_);
     if (!w_->FormCreate())
         return nullptr;
     w_->show();
@@ -390,7 +391,7 @@ void TestBeyondWindows::statisticsSavesEachChart()
 {
     Database db;
     db.open(AppDataDir + QStringLiteral("/Data"));
-    Tfrm_Statisztika d(db);
+    Tfrm_Statisztika d(db, settings_);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.statistics().recordings, 4);

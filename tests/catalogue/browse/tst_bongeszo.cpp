@@ -45,6 +45,7 @@ private Q_SLOTS:
     void statusBarSaysRowsAndFilters();
 
 private:
+    Settings settings_;
     Tfrm_Bongeszo* openBrowser();
     QString currentTitle(Tfrm_Bongeszo* b)
     {
@@ -66,13 +67,13 @@ void TestBongeszo::init()
     });
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
         FillBrowserFixture(db);
     }
-    main_ = new Tfrm_Main;
+    main_ = new Tfrm_Main(settings_);
     QVERIFY(main_->FormCreate());
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
@@ -89,7 +90,7 @@ void TestBongeszo::cleanup()
 
 Tfrm_Bongeszo* TestBongeszo::openBrowser()
 {
-    auto* b = new Tfrm_Bongeszo(main_->Db1, main_);
+    auto* b = new Tfrm_Bongeszo(main_->Db1, settings_, main_);
     b->setAttribute(Qt::WA_DeleteOnClose);
     b->FormCreate();
     b->show();

@@ -135,7 +135,7 @@ void TestOperations::deleteRecordingRenumbersInTrackOrder()
     // The list shows them by title, which must not matter.
     Table f(*db_, QStringLiteral("felvetel"));
     f.setOrderBy(QStringLiteral("cim"));
-    f.setFilter(QStringLiteral("vk=1"));
+    f.setFilter({QStringLiteral("vk"), 1});
     f.open();
     catalogue::DeleteRecording(*db_, 1, 3);
     QCOMPARE(f.recordCount(), 4);

@@ -127,19 +127,36 @@ void TestTable::filterRestrictsToOneCassette()
 {
     Table f(*db_, QStringLiteral("felvetel"));
     f.setOrderBy(QStringLiteral("felvetel"));
-    f.setFilter(QStringLiteral("vk=1"));
+    f.setFilter({QStringLiteral("vk"), 1});
     f.open();
     QCOMPARE(f.recordCount(), 2);
     QSignalSpy scrolled(&f, &DataSet::afterScroll);
-    f.setFilter(QStringLiteral("vk=2"));
+    f.setFilter({QStringLiteral("vk"), 2});
     QCOMPARE(f.recordCount(), 1);
     QCOMPARE(f.value(QStringLiteral("cim")).toString(), QStringLiteral("Béka"));
     QCOMPARE(scrolled.count(), 1);
-    f.setFilter(QStringLiteral("vk=0"));
+    f.setFilter({QStringLiteral("vk"), 0});
     QCOMPARE(f.recordCount(), 0);
     QCOMPARE(f.recNo(), 0);
-    f.setFilter(QString());
+    f.setFilter({});
     QCOMPARE(f.recordCount(), 3);
+
+    // A text value is matched as it is: quotes, spaces and signs are part of it.
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, megjegyzes) VALUES "
+                             "(20,'00020','idézet'), (21,'00021',' ''idézet'' '),"
+                             " (22,'00022','a = b')"));
+    Table vk(*db_, QStringLiteral("vk"));
+    vk.open();
+    for (const auto& [value, key] :
+         {std::pair{QStringLiteral(" 'idézet' "), 21}, std::pair{QStringLiteral("idézet"), 20},
+          std::pair{QStringLiteral("a = b"), 22}}) {
+        vk.setFilter({QStringLiteral("megjegyzes"), value});
+        QCOMPARE(vk.recordCount(), 1);
+        QCOMPARE(vk.value(QStringLiteral("vk")).toInt(), key);
+    }
+    // A null value: the rows without a remark.
+    vk.setFilter({QStringLiteral("megjegyzes"), QVariant()});
+    QCOMPARE(vk.recordCount(), 4);
 }
 
 void TestTable::locate_data()
@@ -356,7 +373,7 @@ void TestTable::lookupAndCalculatedFields()
 {
     Table f(*db_, QStringLiteral("felvetel"));
     f.setOrderBy(QStringLiteral("felvetel"));
-    f.setFilter(QStringLiteral("vk=1"));
+    f.setFilter({QStringLiteral("vk"), 1});
     f.open();
     QCOMPARE(f.value(QStringLiteral("minoseg_nev")).toString(), QStringLiteral("jó"));
     QCOMPARE(f.value(QStringLiteral("mufaj_nev")).toString(), QStringLiteral("dráma"));
@@ -433,7 +450,7 @@ void TestTable::displayFormats()
 void TestTable::otherWritersRefreshTheTable()
 {
     Table f(*db_, QStringLiteral("felvetel"));
-    f.setFilter(QStringLiteral("vk=1"));
+    f.setFilter({QStringLiteral("vk"), 1});
     f.open();
     Query del(*db_, QStringLiteral("DELETE FROM felvetel WHERE vk=:pvk"));
     del.setParam(QStringLiteral(":pvk"), 1);
@@ -443,7 +460,7 @@ void TestTable::otherWritersRefreshTheTable()
     Table minoseg(*db_, QStringLiteral("minoseg"));
     minoseg.open();
     Table f2(*db_, QStringLiteral("felvetel"));
-    f2.setFilter(QStringLiteral("vk=2"));
+    f2.setFilter({QStringLiteral("vk"), 2});
     f2.open();
     f2.edit();
     f2.setValue(QStringLiteral("minoseg"), 2);
@@ -460,7 +477,7 @@ void TestTable::otherWritersRefreshTheTable()
 void TestTable::transactionTellsTheListsOnceAtItsEnd()
 {
     Table f(*db_, QStringLiteral("felvetel"));
-    f.setFilter(QStringLiteral("vk=1"));
+    f.setFilter({QStringLiteral("vk"), 1});
     f.open();
     QSignalSpy resets(&f, &DataSet::reset);
     {

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void trackClaimedAtOk();
 
 private:
+    Settings settings_;
     void openAt(int cassette, const QString& order = QStringLiteral("felvetel"));
     QString dump(const QString& sql);
     QString snapshot();
@@ -73,7 +74,7 @@ void TestFelvetel::init()
 {
     tmp_ = std::make_unique<QTemporaryDir>();
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("home")));
-    TBeall = {};
+    settings_.setValues({});
     SetToday(today_);
     db_ = std::make_unique<Database>();
     db_->open(tmp_->filePath(QStringLiteral("data")));
@@ -117,8 +118,7 @@ void TestFelvetel::openAt(int cassette, const QString& order)
     vk_->setOrderBy(QStringLiteral("azonosito"));
     felv_->setOrderBy(order);
     connect(vk_.get(), &DataSet::afterScroll, felv_.get(), [this] {
-        felv_->setFilter(
-            QStringLiteral("vk=%1").arg(NullToInt(vk_->value(QStringLiteral("vk")), 0)));
+        felv_->setFilter({QStringLiteral("vk"), NullToInt(vk_->value(QStringLiteral("vk")), 0)});
     });
     vk_->open();
     felv_->open();
@@ -156,7 +156,7 @@ bool TestFelvetel::edit(bool isNew, std::function<void(Tfrm_Felvetel*)> drive)
 {
     OnModal(QStringLiteral("frm_Felvetel"),
             [drive](QWidget* w) { drive(qobject_cast<Tfrm_Felvetel*>(w)); });
-    return EditRecording(*vk_, *felv_, isNew);
+    return EditRecording(*vk_, *felv_, isNew, settings_);
 }
 
 void TestFelvetel::newRecordingDefaults_data()
@@ -569,7 +569,7 @@ void TestFelvetel::noCassetteNoEditor()
             d->reject();
         }
     });
-    QVERIFY(!EditRecording(*vk_, *felv_, true));
+    QVERIFY(!EditRecording(*vk_, *felv_, true, settings_));
     QCoreApplication::processEvents();
     QVERIFY(!opened);
     QCOMPARE(boxes_.size(), 1);

@@ -34,15 +34,16 @@ private Q_SLOTS:
     void opensWhereLeft();
 
 private:
+    Settings settings_;
     QTemporaryDir tmp_;
 };
 
 void TestInpStr::init()
 {
     RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
-    QFile::remove(IniFileName);
-    TBeall = {};
-    TBeall.FontSize = 10;
+    QFile::remove(IniFileName());
+    settings_.setValues({});
+    settings_.setFontSize(10);
 }
 
 void TestInpStr::typedTextIsReturned_data()
@@ -100,7 +101,7 @@ void TestInpStr::typedTextIsReturned()
     });
     QString value = start;
     QVERIFY(AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön"), value,
-                      keepCase, passwordChar));
+                      keepCase, passwordChar, settings_));
     QCOMPARE(caption, QStringLiteral("Kölcsönadás"));
     QCOMPARE(prompt, QStringLiteral("Kinek adod kölcsön"));
     QCOMPARE(display, shown);
@@ -123,7 +124,7 @@ void TestInpStr::capitalsKeepTheCaret()
         d->Button1->click();
     });
     QVERIFY(AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön"), value,
-                      false, QChar()));
+                      false, QChar(), settings_));
     QCOMPARE(value, QStringLiteral("KOVÁCSSS"));
 }
 
@@ -150,7 +151,7 @@ void TestInpStr::cancelKeepsTheValue()
     });
     QString value = QStringLiteral("régi");
     QVERIFY(!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön"), value,
-                       false, QChar()));
+                       false, QChar(), settings_));
     QCOMPARE(value, QStringLiteral("régi"));
 }
 
@@ -168,7 +169,7 @@ void TestInpStr::opensWhereLeft()
         asDialog(w)->Button2->click();
     });
     QString value;
-    AskString(QStringLiteral("a"), QStringLiteral("b"), value, true, QChar());
+    AskString(QStringLiteral("a"), QStringLiteral("b"), value, true, QChar(), settings_);
     QCOMPARE(first, QPoint(10, 10));
     QCOMPARE(fontSize, 10);
     QCOMPARE(focused, FocusColour);
@@ -181,7 +182,7 @@ void TestInpStr::opensWhereLeft()
         again = w->pos();
         asDialog(w)->Button1->click();
     });
-    AskString(QStringLiteral("a"), QStringLiteral("b"), value, true, QChar());
+    AskString(QStringLiteral("a"), QStringLiteral("b"), value, true, QChar(), settings_);
     QCOMPARE(again, QPoint(120, 90));
 }
 

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void numberClaimedAtOk();
 
 private:
+    Settings settings_;
     void addCassettes(int count);
     void openVK(const QString& order = QStringLiteral("azonosito"));
     QString dump(const QString& sql);
@@ -63,7 +64,7 @@ void TestKazetta::init()
 {
     tmp_ = std::make_unique<QTemporaryDir>();
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")), tmp_->filePath(QStringLiteral("home")));
-    TBeall = {};
+    settings_.setValues({});
     db_ = std::make_unique<Database>();
     db_->open(tmp_->filePath(QStringLiteral("data")));
     db_->exec(QStringLiteral(
@@ -123,7 +124,7 @@ bool TestKazetta::edit(bool isNew, std::function<void(Tfrm_Kazetta*)> drive)
 {
     OnModal(QStringLiteral("frm_Kazetta"),
             [drive](QWidget* w) { drive(qobject_cast<Tfrm_Kazetta*>(w)); });
-    return EditCassette(*vk_, isNew);
+    return EditCassette(*vk_, isNew, settings_);
 }
 
 void TestKazetta::newCassetteNumber_data()

@@ -36,21 +36,21 @@ struct ListResult
     QString name;
 };
 
-ListResult openList(List list, Database& db, int preselect, bool pick)
+ListResult openList(List list, Database& db, int preselect, bool pick, const Settings& settings)
 {
     ListResult r;
     switch (list) {
     case List::Quality:
-        r.key = OpenQualityList(db, preselect, pick);
+        r.key = OpenQualityList(db, preselect, pick, settings);
         break;
     case List::Type:
-        r.key = OpenTypeList(db, preselect, pick);
+        r.key = OpenTypeList(db, preselect, pick, settings);
         break;
     case List::Genre:
-        r.key = OpenGenreList(db, preselect, pick);
+        r.key = OpenGenreList(db, preselect, pick, settings);
         break;
     case List::Performer:
-        OpenPerformerList(db, preselect, pick, r.name);
+        OpenPerformerList(db, preselect, pick, r.name, settings);
         break;
     }
     return r;
@@ -120,6 +120,7 @@ private Q_SLOTS:
     void fourListsShareBounds();
 
 private:
+    Settings settings_;
     void seed(const char* table, const QStringList& names);
     QStringList stored(const char* table);
     int keyOf(const char* table, const QString& name);
@@ -132,8 +133,8 @@ private:
 void TestTorzs::init()
 {
     RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
-    QFile::remove(IniFileName);
-    TBeall = {};
+    QFile::remove(IniFileName());
+    settings_.setValues({});
     db_.open(tmp_.filePath(QStringLiteral("data%1").arg(++run_)));
     SetMessageBoxHandler({});
 }
@@ -214,8 +215,8 @@ void TestTorzs::listsOpenAtTheirFirstEntry()
             t->aElfogad->isVisible() || t->ToolBar1->widgetForAction(t->aElfogad)->isVisible();
         QTest::keyClick(t->DBGrid1, Qt::Key_Escape);
     });
-    const ListResult r =
-        openList(list, db_, preselect.isEmpty() ? -1 : keyOf(tableOf(list), preselect), false);
+    const ListResult r = openList(
+        list, db_, preselect.isEmpty() ? -1 : keyOf(tableOf(list), preselect), false, settings_);
     QCOMPARE(caption, title);
     QCOMPARE(heading, title);
     QCOMPARE(header, QStringLiteral("megnevezés"));
@@ -270,7 +271,7 @@ void TestTorzs::quickSearch()
         t->aBezar->trigger();
     });
     QString name;
-    OpenPerformerList(db_, -1, false, name);
+    OpenPerformerList(db_, -1, false, name, settings_);
     QCOMPARE(text, boxText);
     QVERIFY(boxFocused);
     QCOMPARE(current, found);
@@ -360,7 +361,7 @@ void TestTorzs::itemEditor()
         listed = t->DBGrid1->model()->rowCount();
         QTest::keyClick(t->DBGrid1, Qt::Key_Escape);
     });
-    OpenGenreList(db_, -1, false);
+    OpenGenreList(db_, -1, false, settings_);
     QCOMPARE(caption, QStringLiteral("Törzsadat szerkesztése"));
     QVERIFY(labelled);
     QCOMPARE(shownText, shown);
@@ -398,7 +399,7 @@ void TestTorzs::failedPostKeepsTheEditorOpen()
         current = currentName(t);
         t->aBezar->trigger();
     });
-    OpenQualityList(db_, -1, false);
+    OpenQualityList(db_, -1, false, settings_);
     QVERIFY(openAfterFailure);
     QCOMPARE(stateAfterFailure, DataSet::State::Insert);
     QCOMPARE(boxes.size(), 1);
@@ -428,7 +429,7 @@ void TestTorzs::sameNameTwice()
         t->aBezar->trigger();
     });
     QString name;
-    OpenPerformerList(db_, -1, false, name);
+    OpenPerformerList(db_, -1, false, name, settings_);
     QCOMPARE(listedNames, (QStringList{QStringLiteral("Nagy Éva"), QStringLiteral("Nagy Éva")}));
     QCOMPARE(stored("szereplo").size(), 2);
     Query q(db_, QStringLiteral("SELECT COUNT(DISTINCT az) FROM szereplo"));
@@ -495,7 +496,7 @@ void TestTorzs::pickAndPlainMode()
             t->aBezar->trigger();
     });
     QString result = QStringLiteral("unchanged");
-    OpenPerformerList(db_, -1, pick, result);
+    OpenPerformerList(db_, -1, pick, result, settings_);
     QCOMPARE(acceptShown, pick);
     QCOMPARE(result, name);
     QCOMPARE(opened, editorOpened);
@@ -516,7 +517,8 @@ void TestTorzs::pickedKeys()
             TypeText(asList(w)->Edit1, QStringLiteral("h"));
             QTest::keyClick(asList(w)->Edit1, Qt::Key_Enter); // the keypad's Enter
         });
-        QCOMPARE(openList(list, db_, -1, true).key, keyOf(tableOf(list), QStringLiteral("VHS")));
+        QCOMPARE(openList(list, db_, -1, true, settings_).key,
+                 keyOf(tableOf(list), QStringLiteral("VHS")));
     }
 }
 
@@ -552,7 +554,7 @@ void TestTorzs::deleteEntry()
         listed = t->DBGrid1->model()->rowCount();
         t->aBezar->trigger();
     });
-    OpenTypeList(db_, -1, false);
+    OpenTypeList(db_, -1, false, settings_);
     QCOMPARE(boxes.size(), asked);
     if (asked) {
         QCOMPARE(boxes.at(0).caption, QStringLiteral("Megerősítés"));
@@ -576,7 +578,7 @@ void TestTorzs::nameColumnFollowsTheWidth()
         }
         t->aBezar->trigger();
     });
-    OpenGenreList(db_, -1, false);
+    OpenGenreList(db_, -1, false, settings_);
     QCOMPARE(margins, (QList<int>{40, 40}));
 }
 
@@ -596,13 +598,13 @@ void TestTorzs::fourListsShareBounds()
     };
     QString name;
     closeAt(first);
-    OpenQualityList(db_, -1, false);
+    OpenQualityList(db_, -1, false, settings_);
     closeAt(second);
-    OpenTypeList(db_, -1, false);
+    OpenTypeList(db_, -1, false, settings_);
     closeAt(QRect());
-    OpenGenreList(db_, -1, false);
+    OpenGenreList(db_, -1, false, settings_);
     closeAt(QRect());
-    OpenPerformerList(db_, -1, true, name);
+    OpenPerformerList(db_, -1, true, name, settings_);
     QCOMPARE(opened.size(), 4);
     QCOMPARE(opened.at(0).topLeft(), QPoint(10, 10));
     QCOMPARE(opened.at(1), first);

@@ -3,6 +3,7 @@
 #include "catalogue/export/delimitedwriter.h"
 #include "catalogue/export/exportfile.h"
 #include "catalogue/export/frm_hatarolt.h"
+#include "catalogue/ui/settings.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "memorydataset.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void utf8Bytes();
 
 private:
+    Settings settings_;
     QTemporaryDir tmp_;
     Database db_;
     Messages messages_;
@@ -333,7 +335,7 @@ void TestDelimitedExport::dialogStartsWithEverythingChecked()
         QCOMPARE(d->options().fields, QList<int>({0, 1, 2}));
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    ExportDelimited(ds, QStringLiteral("Kazetták.csv"));
+    ExportDelimited(ds, QStringLiteral("Kazetták.csv"), settings_);
     QCOMPARE(items,
              QStringList({QStringLiteral("vk"), QStringLiteral("cim"), QStringLiteral("hossz")}));
     QVERIFY(messages_.shown.isEmpty());
@@ -358,7 +360,7 @@ void TestDelimitedExport::exportFromTheDialog()
         stopEnabledAfter = d->BitBtn2->isEnabled();
         d->BitBtn3->click();
     });
-    ExportDelimited(ds, QStringLiteral("Kazetták.csv"));
+    ExportDelimited(ds, QStringLiteral("Kazetták.csv"), settings_);
     QDir::setCurrent(before);
     QCOMPARE(
         ReadAll(QDir(folder_).filePath(QStringLiteral("Kazetták.csv"))),
@@ -387,7 +389,7 @@ void TestDelimitedExport::emptyFileName()
         focused = d->Edit1->hasFocus();
         d->BitBtn3->click();
     });
-    ExportDelimited(ds, QString());
+    ExportDelimited(ds, QString(), settings_);
     QCOMPARE(messages_.errors(), QStringList{QStringLiteral("Nincs filenév megadva.")});
     QVERIFY(messages_.infos().isEmpty());
     QVERIFY(focused);
@@ -416,7 +418,7 @@ void TestDelimitedExport::stopWritesTheRowsSoFar()
         QCOMPARE(d->ProgressBar1->value(), 0);
         d->BitBtn3->click();
     });
-    ExportDelimited(ds, path);
+    ExportDelimited(ds, path, settings_);
     QVERIFY(stopEnabledDuring);
     QVERIFY(!closeEnabledDuring);
     QCOMPARE(ReadAll(path), QByteArray("Kazetta;C\xedm;Hossz;\r\n1;Felv\xe9tel 1;10;\r\n"
@@ -435,7 +437,7 @@ void TestDelimitedExport::finishedMessageCountsReplacedCharacters()
         d->BitBtn1->click();
         d->BitBtn3->click();
     });
-    ExportDelimited(ds, path);
+    ExportDelimited(ds, path, settings_);
     QCOMPARE(ReadAll(path), QByteArray("C\xedm;\r\n\xd5r\xfclt ?;\r\n? ? \xfb;\r\n"));
     // One for each character, the one outside the 16-bit range included.
     QCOMPARE(messages_.infos(),
@@ -467,7 +469,7 @@ void TestDelimitedExport::failedExportIsReported()
         QVERIFY(d->BitBtn1->isEnabled());
         d->BitBtn3->click();
     });
-    ExportDelimited(ds, path);
+    ExportDelimited(ds, path, settings_);
     QCOMPARE(errorsAfter.size(), 1);
     QVERIFY2(errorsAfter.at(0).startsWith(QStringLiteral("Hiba: ")), qPrintable(errorsAfter.at(0)));
     QVERIFY(!QFileInfo::exists(missing));

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void failedWriteKeepsTheDialogOpen();
 
 private:
+    Settings settings_;
     QTemporaryDir tmp_;
     Database db_;
     QString folder_;
@@ -94,7 +95,7 @@ private:
 void TestHtmlExport::init()
 {
     RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
-    TBeall = {};
+    settings_.setValues({});
     folder_ = tmp_.filePath(QStringLiteral("run%1").arg(++run_));
     opened_.clear();
     mails_.clear();
@@ -216,14 +217,14 @@ void TestHtmlExport::dialogWritesIntoMissingFolders_data()
 void TestHtmlExport::dialogWritesIntoMissingFolders()
 {
     QFETCH(bool, openAfterSaving);
-    TBeall.HtmlDir = QDir(folder_).filePath(QStringLiteral("html/export"));
+    settings_.setHtmlDir(QDir(folder_).filePath(QStringLiteral("html/export")));
     MemoryDataSet ds(db_, BrowserFields(), BrowserRows());
     ds.moveTo(2);
     DataSetModel model(&ds);
     TThemeDBGrid grid;
     grid.setModel(&model);
     Shape(grid);
-    const QString path = TBeall.HtmlDir + QStringLiteral("/b_ng_sz_.htm");
+    const QString path = settings_.htmlDir() + QStringLiteral("/b_ng_sz_.htm");
     QString proposed;
     OnModal(QStringLiteral("frm_Roza2Veze"), [&](QWidget* w) {
         auto* d = qobject_cast<Tfrm_Roza2Veze*>(w);
@@ -233,7 +234,8 @@ void TestHtmlExport::dialogWritesIntoMissingFolders()
         d->CheckBox1->setChecked(openAfterSaving);
         QTest::keyClick(d->Edit1, Qt::Key_Return);
     });
-    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QStringLiteral("mufaj_nev"));
+    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QStringLiteral("mufaj_nev"),
+               settings_);
     QCOMPARE(proposed, path);
     QFile page(path);
     QVERIFY(page.open(QIODevice::ReadOnly));
@@ -245,7 +247,7 @@ void TestHtmlExport::dialogWritesIntoMissingFolders()
 
 void TestHtmlExport::eMailUnticksTheBoxAndAttachesThePage()
 {
-    TBeall.HtmlDir = folder_;
+    settings_.setHtmlDir(folder_);
     MemoryDataSet ds(db_, BrowserFields(), BrowserRows());
     DataSetModel model(&ds);
     TThemeDBGrid grid;
@@ -262,7 +264,7 @@ void TestHtmlExport::eMailUnticksTheBoxAndAttachesThePage()
         QVERIFY(QFileInfo::exists(path));
         d->BitBtn1->click();
     });
-    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QString());
+    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QString(), settings_);
     QVERIFY(!ticked);
     QVERIFY(openAfterMail);
     QCOMPARE(mails_.size(), 1);
@@ -297,7 +299,7 @@ void TestHtmlExport::failedWriteKeepsTheDialogOpen()
         openAfterMail = d->isVisible();
         d->BitBtn2->click();
     });
-    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QString());
+    ExportHtml(&grid, QStringLiteral("Böngésző"), QString(), QString(), settings_);
     QVERIFY(openAfterOk);
     QVERIFY(openAfterMail);
     QCOMPARE(errors_.size(), 2);

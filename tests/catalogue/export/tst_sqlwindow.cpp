@@ -132,6 +132,7 @@ private Q_SLOTS:
     void resultColumnsFitTheirContent();
 
 private:
+    Settings settings_;
     Tfrm_SQL* openWindow();
     int count(const QString& sql);
     QStringList errors() const;
@@ -154,7 +155,7 @@ void TestSqlWindow::init()
     });
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
     db_ = new Database;
     db_->open(AppDataDir + QStringLiteral("/Data"));
     db_->exec(
@@ -172,7 +173,7 @@ void TestSqlWindow::cleanup()
 
 Tfrm_SQL* TestSqlWindow::openWindow()
 {
-    auto* w = new Tfrm_SQL(*db_);
+    auto* w = new Tfrm_SQL(*db_, settings_);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
@@ -207,7 +208,7 @@ QStringList TestSqlWindow::infos() const
 
 void TestSqlWindow::looksAsDesigned()
 {
-    TBeall.FontSize = 12;
+    settings_.setFontSize(12);
     Tfrm_SQL* w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("SQL lekérdezés"));
@@ -818,7 +819,7 @@ void TestSqlWindow::terminationWaitsForTheStatement()
     QFETCH(int, before);
     const QString folder = db_->folder();
     MainStandIn main;
-    QPointer<Tfrm_SQL> w = new Tfrm_SQL(*db_, &main);
+    QPointer<Tfrm_SQL> w = new Tfrm_SQL(*db_, settings_, &main);
     bool closed = false;
     bool runningAtClose = true;
     main.onClose = [&] {

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void nothingToOpenIsSaid();
 
 private:
+    Settings settings_;
     QTemporaryDir* tmp_ = nullptr;
     QList<MessageBoxRequest> boxes_;
     QStringList opened_;
@@ -62,7 +63,7 @@ void TestExtrasWindows::init()
     RunStartupStep(tmp_->filePath(QStringLiteral("prog/bin")),
                    tmp_->filePath(QStringLiteral("common")));
     QDir().mkpath(ProgramDir);
-    TBeall = {QStringLiteral("/adat/mappa"), QStringLiteral("/html/mappa"), 9, true};
+    settings_.setValues({QStringLiteral("/adat/mappa"), QStringLiteral("/html/mappa"), 9, true});
 }
 
 void TestExtrasWindows::cleanup()
@@ -74,8 +75,8 @@ void TestExtrasWindows::cleanup()
 
 void TestExtrasWindows::settingsDialogLooksAsDesigned()
 {
-    TBeall.FontSize = 9;
-    Tfrm_Beallit d;
+    settings_.setFontSize(9);
+    Tfrm_Beallit d(settings_);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.windowTitle(), QStringLiteral("Beállítások"));
@@ -120,7 +121,7 @@ void TestExtrasWindows::settingsDialog()
     QFETCH(bool, ok);
     QFETCH(QString, dataDir);
     QFETCH(QString, htmlDir);
-    const TBeallRecord before = TBeall;
+    const TBeallRecord before = settings_.values();
     OnModal(QStringLiteral("frm_Beallit"), [&](QWidget* w) {
         auto* d = static_cast<Tfrm_Beallit*>(w);
         QCOMPARE(d->Edit1->text(), before.DataDir);
@@ -134,16 +135,16 @@ void TestExtrasWindows::settingsDialog()
         else
             QTest::keyClick(d, Qt::Key_Escape);
     });
-    QCOMPARE(EditSettings(TBeall, nullptr), ok);
-    QCOMPARE(TBeall.DataDir, ok ? dataDir : before.DataDir);
-    QCOMPARE(TBeall.HtmlDir, ok ? htmlDir : before.HtmlDir);
-    QCOMPARE(TBeall.FullScreenStart, !ok);
-    QCOMPARE(TBeall.FontSize, before.FontSize);
+    QCOMPARE(EditSettings(settings_, nullptr), ok);
+    QCOMPARE(settings_.dataDir(), ok ? dataDir : before.DataDir);
+    QCOMPARE(settings_.htmlDir(), ok ? htmlDir : before.HtmlDir);
+    QCOMPARE(settings_.fullScreenStart(), !ok);
+    QCOMPARE(settings_.fontSize(), before.FontSize);
     // Nothing reaches the settings file until the program ends; only the place.
-    QVERIFY(IniFile(IniFileName)
+    QVERIFY(IniFile(IniFileName())
                 .readString(QStringLiteral("Database"), QStringLiteral("Path"),
                             QStringLiteral("-")) == QStringLiteral("-"));
-    QCOMPARE(IniFile(IniFileName)
+    QCOMPARE(IniFile(IniFileName())
                      .readInteger(QStringLiteral("frm_Beallit"), QStringLiteral("Left"), -1) >= 0,
              true);
 }
@@ -152,7 +153,7 @@ void TestExtrasWindows::folderButtonsPickAFolder()
 {
     const QString chosen = tmp_->filePath(QStringLiteral("valasztott"));
     QVERIFY(QDir().mkpath(chosen));
-    Tfrm_Beallit d;
+    Tfrm_Beallit d(settings_);
     d.Edit1->setText(tmp_->path());
     d.Edit2->setText(QStringLiteral("marad"));
     d.show();
@@ -173,11 +174,11 @@ void TestExtrasWindows::folderButtonsPickAFolder()
 
 void TestExtrasWindows::aboutBoxShowsTheVersion()
 {
-    IniFile(IniFileName)
+    IniFile(IniFileName())
         .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"),
                      QStringLiteral("https://pelda.hu/"));
-    TBeall.FontSize = 11;
-    Tfrm_Nevjegy box;
+    settings_.setFontSize(11);
+    Tfrm_Nevjegy box(settings_);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));

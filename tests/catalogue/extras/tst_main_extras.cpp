@@ -30,6 +30,7 @@ private Q_SLOTS:
     void backupKeepsTheListsOpen();
 
 private:
+    Settings settings_;
     QTemporaryDir* tmp_ = nullptr;
     Tfrm_Main* main_ = nullptr;
     QList<MessageBoxRequest> boxes_;
@@ -59,8 +60,7 @@ void TestMainExtras::init()
     });
     // The program folder is the build's bin/, whose ../share/zelmo the build fills.
     RunStartupStep(QStringLiteral(ZELMO_BIN_DIR), tmp_->filePath(QStringLiteral("common")));
-    IniFileName = tmp_->filePath(QStringLiteral("Zelmo.ini"));
-    TBeall = {};
+    settings_.setValues({});
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
@@ -71,7 +71,7 @@ void TestMainExtras::init()
                                "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES "
                                "(1,1,'Ábel',60), (1,2,'Győző',60);"));
     }
-    main_ = new Tfrm_Main;
+    main_ = new Tfrm_Main(settings_);
     QVERIFY(main_->FormCreate());
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));

@@ -4,6 +4,7 @@
 #include "catalogue/extras/frm_programok.h"
 #include "catalogue/extras/programcatalogue.h"
 #include "catalogue/ui/opendocument.h"
+#include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/errors.h"
 #include "common/inifile.h"
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void fullDiskIsNamed();
 
 private:
+    Settings settings_;
     QStringList rows();
     QTemporaryDir* tmp_ = nullptr;
     Database* db_ = nullptr;
@@ -281,13 +283,13 @@ void TestProgramok::refresh()
     const QString address = server.address();
     if (!serverUp)
         server.close();
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName)
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName())
         .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), address + "/");
     const QMap<QString, QByteArray> dataBefore =
         fixture::checksums(AppDataDir + QStringLiteral("/Data"));
 
-    Tfrm_Programok window(*db_);
+    Tfrm_Programok window(*db_, settings_);
     window.FormCreate();
     window.show();
     window.aFrissit->trigger();
@@ -346,7 +348,7 @@ void TestProgramok::windowShowsPicturesAndSorts()
         opened << target;
         return true;
     });
-    Tfrm_Programok window(*db_);
+    Tfrm_Programok window(*db_, settings_);
     window.FormCreate();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -394,11 +396,11 @@ void TestProgramok::tricklingServerIsCutOff()
     server.body = zipOf(programTableFiles());
     server.trickleMs = 50;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName)
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName())
         .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
 
-    Tfrm_Programok window(*db_);
+    Tfrm_Programok window(*db_, settings_);
     window.DownloadDeadlineMs = deadlineMs;
     window.DownloadMinimumRate = minimumRate;
     window.DownloadRateWindowMs = 500;
@@ -432,11 +434,11 @@ void TestProgramok::refreshCanBeStopped()
     server.body = zipOf(programTableFiles());
     server.trickleMs = 20;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName)
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName())
         .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
 
-    Tfrm_Programok window(*db_);
+    Tfrm_Programok window(*db_, settings_);
     window.FormCreate();
     window.show();
     bool stopShown = false;
@@ -484,11 +486,11 @@ void TestProgramok::fullDiskIsNamed()
     TestServer server;
     server.body = body;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName)
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName())
         .writeString(QStringLiteral("Internet"), QStringLiteral("Honlap"), server.address());
 
-    Tfrm_Programok window(*db_);
+    Tfrm_Programok window(*db_, settings_);
     window.FormCreate();
     window.show();
     window.aFrissit->trigger();

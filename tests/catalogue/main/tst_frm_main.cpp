@@ -40,6 +40,7 @@ private Q_SLOTS:
     void columnsFollowThePanels();
     void splitterRefusesNarrowCassettePanel();
     void fontSizeActionsStayInRange();
+    void anOpenWindowFollowsTheFontSize();
     void goToRecording();
     void accentedCapitalsAreWhole();
     void accentsStayAfterLending_data();
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void datesAndCountersShowWhole();
 
 private:
+    Settings settings_;
     void fill();
     Tfrm_Main* open();
 
@@ -67,7 +69,7 @@ void TestFrmMain::init()
     });
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
 }
 
 void TestFrmMain::cleanup()
@@ -97,7 +99,7 @@ void TestFrmMain::fill()
 
 Tfrm_Main* TestFrmMain::open()
 {
-    w_ = new Tfrm_Main;
+    w_ = new Tfrm_Main(settings_);
     if (!w_->FormCreate())
         return nullptr;
     w_->show();
@@ -111,7 +113,7 @@ Tfrm_Main* TestFrmMain::open()
 void TestFrmMain::emptyCatalogueOpensQuietly()
 {
     QVERIFY(open());
-    QCOMPARE(w_->TblFelvetel->filter(), QString());
+    QVERIFY(w_->TblFelvetel->filter().isEmpty());
     QCOMPARE(w_->statusPanel(0)->text(), QString());
     // Typing and searching on an empty list do nothing, and say nothing.
     QTest::keyClicks(w_->DBGrid1, QStringLiteral("a1"));
@@ -327,18 +329,41 @@ void TestFrmMain::fontSizeActionsStayInRange()
     QAction* down = w_->action(QStringLiteral("aBetuCsokkent"));
     up->trigger();
     up->trigger();
-    QCOMPARE(TBeall.FontSize, 10);
+    QCOMPARE(settings_.fontSize(), 10);
     QCOMPARE(w_->font().pointSize(), 10);
     QCOMPARE(w_->Edit1->font().pointSize(), 10);
     for (int i = 0; i < 4; ++i)
         down->trigger();
-    QCOMPARE(TBeall.FontSize, 8);
+    QCOMPARE(settings_.fontSize(), 8);
     QCOMPARE(w_->Edit2->font().pointSize(), 8);
     // Grid titles, headings and memos keep their own fonts.
     QCOMPARE(w_->DBGrid1->horizontalHeader()->font().pointSize(), 8);
     up->trigger();
     QCOMPARE(w_->DBGrid1->horizontalHeader()->font().pointSize(), 8);
     QCOMPARE(w_->DBMemo1->font().pixelSize(), 12);
+}
+
+void TestFrmMain::anOpenWindowFollowsTheFontSize()
+{
+    QVERIFY(open());
+    int sizeBefore = 0, sizeAfter = 0, heightBefore = 0, heightAfter = 0;
+    OnModal(QStringLiteral("frm_Beallit"), [&](QWidget* d) {
+        const auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        sizeBefore = d->font().pointSize();
+        heightBefore = label->fontMetrics().height();
+        // What the settings change, not how: the main window's action while the window is open.
+        w_->action(QStringLiteral("aBetuNovel"))->trigger();
+        sizeAfter = d->font().pointSize();
+        heightAfter = label->fontMetrics().height();
+        QVERIFY(d->width() >= d->sizeHint().width() && d->height() >= d->sizeHint().height());
+        static_cast<QDialog*>(d)->reject();
+    });
+    w_->action(QStringLiteral("aBeallit"))->trigger();
+    QCOMPARE(sizeBefore, 9);
+    QCOMPARE(sizeAfter, 10);
+    QVERIFY2(heightAfter > heightBefore,
+             qPrintable(QStringLiteral("%1 -> %2").arg(heightBefore).arg(heightAfter)));
+    QCOMPARE(w_->font().pointSize(), 10);
 }
 
 void TestFrmMain::goToRecording()

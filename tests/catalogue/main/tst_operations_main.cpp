@@ -32,6 +32,7 @@ private Q_SLOTS:
     void emptyListsDoNothing();
 
 private:
+    Settings settings_;
     void trigger(const char* action) { w_->action(QLatin1String(action))->trigger(); }
     // Answers the next input dialog with `text` and OK.
     void answerInput(const QString& text);
@@ -54,7 +55,7 @@ void TestOperationsMain::init()
     SetToday(QDate(2026, 12, 11));
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
     {
         Database db;
         db.open(AppDataDir + QStringLiteral("/Data"));
@@ -64,7 +65,7 @@ void TestOperationsMain::init()
                                "INSERT INTO felvetel (vk, felvetel, cim, hossz) VALUES"
                                " (1,1,'d',60), (1,2,'c',45), (1,4,'a',10), (1,5,'b',5);"));
     }
-    w_ = new Tfrm_Main;
+    w_ = new Tfrm_Main(settings_);
     QVERIFY(w_->FormCreate());
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_));
@@ -137,7 +138,8 @@ void TestOperationsMain::deletingTheLastCassetteEmptiesBothLists()
         trigger("aTorol");
     QVERIFY(w_->TblVK->isEmpty());
     QVERIFY(w_->TblFelvetel->isEmpty());
-    QCOMPARE(w_->TblFelvetel->filter(), QStringLiteral("vk=0"));
+    QCOMPARE(w_->TblFelvetel->filter().field, QStringLiteral("vk"));
+    QCOMPARE(w_->TblFelvetel->filter().value.toInt(), 0);
     Query q(w_->Db1, QStringLiteral("SELECT count(*) FROM felvetel"));
     q.open();
     QCOMPARE(q.value(0).toInt(), 0);

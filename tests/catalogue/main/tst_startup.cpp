@@ -37,6 +37,7 @@ private Q_SLOTS:
     void splashFadesInTwentyThreeSteps();
 
 private:
+    Settings settings_;
     QTemporaryDir* tmp_ = nullptr;
     QList<MessageBoxRequest> boxes_;
 };
@@ -51,7 +52,7 @@ void TestStartup::init()
     });
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
 }
 
 void TestStartup::cleanup()
@@ -63,22 +64,22 @@ void TestStartup::cleanup()
 void TestStartup::freshStartCreatesStoreAndWritesSettings()
 {
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(w.FormCreate());
         QCOMPARE(w.windowTitle(), QStringLiteral("Zelmo"));
-        QCOMPARE(TBeall.DataDir, AppDataDir + QStringLiteral("/Data"));
+        QCOMPARE(settings_.dataDir(), AppDataDir + QStringLiteral("/Data"));
         QVERIFY(QFile::exists(AppDataDir + QStringLiteral("/Data/zelmo.sqlite")));
         QVERIFY(w.TblVK->isActive() && w.TblFelvetel->isActive());
         QVERIFY(w.TblVK->isEmpty());
         QCOMPARE(w.statusPanel(0)->text(), QString()); // an empty list shows no count
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(!QFile::exists(IniFileName));
+        QVERIFY(!QFile::exists(IniFileName()));
         w.close();
         QVERIFY(!w.Db1.isOpen());
     }
     QVERIFY(boxes_.isEmpty());
-    const IniFile ini(IniFileName);
+    const IniFile ini(IniFileName());
     QCOMPARE(ini.readString(QStringLiteral("Database"), QStringLiteral("Path"), QString()),
              AppDataDir + QStringLiteral("/Data"));
     QCOMPARE(ini.readInteger(QStringLiteral("Font"), QStringLiteral("Size"), 0), 9);
@@ -94,14 +95,15 @@ void TestStartup::unopenableFolderEndsWithoutTouchingSettings()
         QFile f(AppDataDir + QStringLiteral("/Data"));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName).writeString(QStringLiteral("Database"), QStringLiteral("Path"), QString());
-    QFile iniFile(IniFileName);
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName())
+        .writeString(QStringLiteral("Database"), QStringLiteral("Path"), QString());
+    QFile iniFile(IniFileName());
     QVERIFY(iniFile.open(QIODevice::ReadOnly));
     const QByteArray before = iniFile.readAll();
     iniFile.close();
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(!w.FormCreate());
         w.close();
     }
@@ -144,7 +146,7 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade()
         db.exec(QStringLiteral("INSERT INTO vk (vk, azonosito) VALUES (1, '00001'); ") + drop);
     }
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(!w.FormCreate());
         QVERIFY(!w.Db1.isOpen());
         w.close();
@@ -155,8 +157,8 @@ void TestStartup::olderStoreEndsWithTheWayToUpgrade()
     QVERIFY2(text.contains(field) && text.contains(QStringLiteral("Zelmo_Upd")) &&
                  text.contains(QStringLiteral("„Verzióváltás”")),
              qPrintable(text));
-    QVERIFY(!QFile::exists(IniFileName)); // ended before anything was written
-    Database again;                       // and the folder is free again
+    QVERIFY(!QFile::exists(IniFileName())); // ended before anything was written
+    Database again;                         // and the folder is free again
     again.open(folder, Database::LockMode::Catalogue);
 }
 
@@ -169,7 +171,7 @@ void TestStartup::oldTablesWithoutStoreAreNotHidden()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(!w.FormCreate());
         w.close();
     }
@@ -189,7 +191,7 @@ void TestStartup::emptyStoreFileIsAnEmptyCatalogue()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(w.FormCreate());
         QVERIFY(w.TblVK->isActive() && w.TblFelvetel->isActive());
         QVERIFY(w.TblVK->isEmpty());
@@ -235,7 +237,7 @@ void TestStartup::unusableStoreEndsWithOneMessage()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(!w.FormCreate());
         QVERIFY(!w.Db1.isOpen());
         w.close();
@@ -266,14 +268,15 @@ void TestStartup::listsFollowTheCurrentCassette()
             "INSERT INTO vk (vk, azonosito) VALUES (1,'00001'),(2,'00002'),(3,'00003');"
             "INSERT INTO felvetel (vk, felvetel, cim) VALUES (1,1,'a'),(2,1,'b'),(2,2,'c');"));
     }
-    Tfrm_Main w;
+    Tfrm_Main w(settings_);
     QVERIFY(w.FormCreate());
     QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("3 / 1"));
     QCOMPARE(w.TblFelvetel->recordCount(), 1);
     w.TblVK->next();
     QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("3 / 2"));
     QCOMPARE(w.TblFelvetel->recordCount(), 2);
-    QCOMPARE(w.TblFelvetel->filter(), QStringLiteral("vk=2"));
+    QCOMPARE(w.TblFelvetel->filter().field, QStringLiteral("vk"));
+    QCOMPARE(w.TblFelvetel->filter().value.toInt(), 2);
     w.TblVK->last();
     QCOMPARE(w.TblFelvetel->recordCount(), 0);
     w.close();
@@ -281,7 +284,7 @@ void TestStartup::listsFollowTheCurrentCassette()
 
 void TestStartup::hintsGoToPanelOne()
 {
-    Tfrm_Main w;
+    Tfrm_Main w(settings_);
     QVERIFY(w.FormCreate());
     QStatusTipEvent tip(QStringLiteral("Kilépés a programból"));
     QCoreApplication::sendEvent(&w, &tip);
@@ -294,11 +297,11 @@ void TestStartup::hintsGoToPanelOne()
 
 void TestStartup::fullScreenStartUsesTheWorkArea()
 {
-    QDir().mkpath(QFileInfo(IniFileName).path());
-    IniFile(IniFileName).writeBool(QStringLiteral("Screen"), QStringLiteral("FullScreen"), true);
+    QDir().mkpath(QFileInfo(IniFileName()).path());
+    IniFile(IniFileName()).writeBool(QStringLiteral("Screen"), QStringLiteral("FullScreen"), true);
     int clientWidth = 0;
     {
-        Tfrm_Main w;
+        Tfrm_Main w(settings_);
         QVERIFY(w.FormCreate());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -310,7 +313,7 @@ void TestStartup::fullScreenStartUsesTheWorkArea()
         clientWidth = w.width();
         w.close();
     }
-    const IniFile ini(IniFileName);
+    const IniFile ini(IniFileName());
     QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Left"), -1), 0);
     // Stored as it is restored: the next start makes the same window again.
     QCOMPARE(ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Width"), -1), clientWidth);

@@ -10,6 +10,7 @@
 #include "catalogue/reports/loansreport.h"
 #include "catalogue/reports/reportoutput.h"
 #include "catalogue/ui/printers.h"
+#include "catalogue/ui/settings.h"
 #include "common/application.h"
 #include "common/filedialogs.h"
 #include "common/messages.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void xlsxChoiceWritesTheReportsRows();
 
 private:
+    Settings settings_;
     QString pdfPath(const QString& name) const { return tmp_.filePath(name); }
     QString renderLabels(Database& db, int cassette, const QString& name);
 
@@ -100,7 +102,7 @@ void chooseInPrintDialog(int choice)
 void TestLabelReport::initTestCase()
 {
     RegisterPlatformFonts();
-    IniFileName = tmp_.filePath(QStringLiteral("Zelmo.ini"));
+    RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
     db_.open(tmp_.filePath(QStringLiteral("Data")));
     // Cassette 1 has three recordings (the last without counter positions)
@@ -384,7 +386,7 @@ void TestLabelReport::loansPrintKeepsTheRowsOrder()
     report::SetPdfFileNameHandler([&](const QString&) { return path; });
     SetMessageBoxHandler([](const MessageBoxRequest&) { return QMessageBox::Yes; });
     chooseInPrintDialog(1);
-    PrintLoans(loans);
+    PrintLoans(loans, settings_);
     QCOMPARE(loans.currentRow(), 1);
     const QString text = pdfText(path);
     QStringList order;
@@ -420,7 +422,7 @@ void TestLabelReport::xlsxChoiceWritesTheReportsRows()
         return QMessageBox::Ok;
     });
     chooseInPrintDialog(3);
-    PrintLabels(db_, 1);
+    PrintLabels(db_, 1, settings_);
     QVERIFY(proposed.endsWith(QStringLiteral("Címkék.xlsx")));
     QCOMPARE(said.size(), 1);
     QVERIFY(said.first().contains(QStringLiteral("kész")));

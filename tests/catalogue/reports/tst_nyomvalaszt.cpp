@@ -1,6 +1,7 @@
 #include "catalogue/reports/frm_nyomvalaszt.h"
 #include "catalogue/reports/reportoutput.h"
 #include "catalogue/ui/printers.h"
+#include "catalogue/ui/settings.h"
 #include "common/paths.h"
 #include "tests/support/modaldriver.h"
 
@@ -18,7 +19,11 @@ class TestNyomValaszt : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { IniFileName = tmp_.filePath(QStringLiteral("Zelmo.ini")); }
+    void initTestCase()
+    {
+        RunStartupStep(tmp_.filePath(QStringLiteral("prog")),
+                       tmp_.filePath(QStringLiteral("home")));
+    }
     void cleanup() { SetPrinterListOverride(std::nullopt); }
     void answers_data();
     void answers();
@@ -28,6 +33,7 @@ private Q_SLOTS:
     void printerList();
 
 private:
+    Settings settings_;
     QTemporaryDir tmp_;
 };
 
@@ -86,13 +92,13 @@ void TestNyomValaszt::answers()
                         Qt::Key(key));
     });
     QString printer = QStringLiteral("Béta");
-    QCOMPARE(SelectPrintMode(printer), result);
+    QCOMPARE(SelectPrintMode(printer, settings_), result);
     QCOMPARE(printer, name);
 }
 
 void TestNyomValaszt::printerBoxFollowsTheChoice()
 {
-    Tfrm_NyomValaszt dialog;
+    Tfrm_NyomValaszt dialog(settings_);
     dialog.ComboBox1->setEditText(QStringLiteral("Alfa"));
     const auto images = [&] {
         QList<bool> shown;
@@ -142,7 +148,7 @@ void TestNyomValaszt::printerBoxFollowsTheScreenReadersToggle()
         QTest::keyClick(box(w)->lineEdit(), Qt::Key_Return);
     });
     QString printer;
-    QCOMPARE(SelectPrintMode(printer), int(PrintOnPrinter));
+    QCOMPARE(SelectPrintMode(printer, settings_), int(PrintOnPrinter));
     QVERIFY(enabledAfterToggle);
     QVERIFY(disabledAfterBack);
     QCOMPARE(printer, report::PdfPrinterName);
@@ -180,7 +186,7 @@ void TestNyomValaszt::printerList()
         static_cast<QDialog*>(w)->reject();
     });
     QString printer = incoming;
-    QCOMPARE(SelectPrintMode(printer), -1);
+    QCOMPARE(SelectPrintMode(printer, settings_), -1);
     // The PDF file is always offered, after the printers.
     QCOMPARE(items, printers + QStringList{report::PdfPrinterName});
     QCOMPARE(text, shown);

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void reportsOpenedAndClosedOverAndOver();
 
 private:
+    Settings settings_;
     QString pdf(const QString& name) const { return tmp_->filePath(name); }
     QTemporaryDir* tmp_ = nullptr;
     Tfrm_Main* w_ = nullptr;
@@ -60,7 +61,7 @@ void TestPrintActions::init()
     tmp_ = new QTemporaryDir;
     RunStartupStep(tmp_->filePath(QStringLiteral("prog")),
                    tmp_->filePath(QStringLiteral("common")));
-    TBeall = {};
+    settings_.setValues({});
     SetPrinterListOverride(PrinterListOverride{});
     SetMessageBoxHandler([](const MessageBoxRequest&) { return QMessageBox::Yes; });
     written_ = tmp_->filePath(QStringLiteral("out.pdf"));
@@ -75,7 +76,7 @@ void TestPrintActions::init()
                                "(1,1,'Egy',60), (1,2,'Kettő',45),"
                                " (2,1,'Három',10);"));
     }
-    w_ = new Tfrm_Main;
+    w_ = new Tfrm_Main(settings_);
     QVERIFY(w_->FormCreate());
     w_->show();
     w_->resize(1000, 600);

@@ -7,6 +7,7 @@
 #include "catalogue/reports/listreports.h"
 #include "catalogue/reports/reportoutput.h"
 #include "catalogue/ui/printers.h"
+#include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/messages.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void wrappedLinesDoNotCrowd();
 
 private:
+    Settings settings_;
     QString pdfPath(const QString& name) const { return tmp_.filePath(name); }
     QString render(TqrListReport& report, const QString& name);
 
@@ -171,7 +173,7 @@ int count(const QString& text, const QString& what)
 void TestReports::initTestCase()
 {
     RegisterPlatformFonts();
-    IniFileName = tmp_.filePath(QStringLiteral("Zelmo.ini"));
+    RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
     db_.open(tmp_.filePath(QStringLiteral("Data")));
     // Cassette 1 and 2 share the quality "kiváló"; "jó" is two qualities of
@@ -449,7 +451,7 @@ void TestReports::gridColumnsLandOnThePage()
 void TestReports::recordingPrintOfAnEmptyCassette()
 {
     Table felvetel(db_, QStringLiteral("felvetel"));
-    felvetel.setFilter(QStringLiteral("vk=3"));
+    felvetel.setFilter({QStringLiteral("vk"), 3});
     felvetel.open();
     TThemeDBGrid grid;
     DataSetModel model(&felvetel);
@@ -649,7 +651,7 @@ void TestReports::listPrintWithoutPrinterOffersPdf()
             w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setEditText(QString());
         QTest::keyClick(w, Qt::Key_Return);
     });
-    PrintSimpleList(db_, 1);
+    PrintSimpleList(db_, 1, settings_);
     QCOMPARE(asked.contains(QStringLiteral("Nincs telepített nyomtató")), clearBox);
     QCOMPARE(QFile::exists(path), written);
     if (written)
@@ -672,7 +674,7 @@ void TestReports::pdfEntryWritesTheChosenFile()
         combo->setCurrentIndex(combo->findText(report::PdfPrinterName));
         QTest::keyClick(w, Qt::Key_Return);
     });
-    PrintGroupedList(db_, 0);
+    PrintGroupedList(db_, 0, settings_);
     QCOMPARE(proposed, QDir::home().filePath(QStringLiteral("Gyorslista.pdf")));
     QVERIFY(pdfText(path).contains(QStringLiteral("Gyorslista")));
 }
@@ -688,7 +690,7 @@ void TestReports::exportChoiceOpensTheDelimitedExport()
         });
         QTest::keyClick(w, Qt::Key_Return);
     });
-    PrintDetailedList(db_, 1);
+    PrintDetailedList(db_, 1, settings_);
     QVERIFY(exportShown);
 }
 

@@ -31,14 +31,15 @@ private Q_SLOTS:
     void saveDialogAnswersIntoTheField();
 
 private:
+    Settings settings_;
     QTemporaryDir tmp_;
 };
 
 void TestFormHelpers::init()
 {
     RunStartupStep(tmp_.filePath(QStringLiteral("prog")), tmp_.filePath(QStringLiteral("home")));
-    TBeall = {};
-    TBeall.FontSize = 11;
+    settings_.setValues({});
+    settings_.setFontSize(11);
 }
 
 void TestFormHelpers::fillersAppend()
@@ -93,7 +94,7 @@ void TestFormHelpers::enterMovesFocusButNotInMemos()
     layout->addWidget(other);
     layout->addWidget(ok);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    SetupDialog(&dialog, QStringLiteral("frm_Teszt"), false, true);
+    SetupDialog(&dialog, settings_, QStringLiteral("frm_Teszt"), false, true);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
@@ -138,7 +139,7 @@ void TestFormHelpers::placeIsRestoredAndStored()
 {
     {
         QDialog dialog;
-        SetupDialog(&dialog, QStringLiteral("frm_Bongeszo"), true, false);
+        SetupDialog(&dialog, settings_, QStringLiteral("frm_Bongeszo"), true, false);
         dialog.resize(500, 300);
         dialog.show();
         QCOMPARE(dialog.pos(), QPoint(10, 10)); // never closed before
@@ -151,7 +152,7 @@ void TestFormHelpers::placeIsRestoredAndStored()
     LoadFormBounds(QStringLiteral("frm_Bongeszo"), left, top, width, height);
     QCOMPARE(QRect(left, top, width, height), QRect(40, 50, 600, 350));
     QDialog again;
-    SetupDialog(&again, QStringLiteral("frm_Bongeszo"), true, false);
+    SetupDialog(&again, settings_, QStringLiteral("frm_Bongeszo"), true, false);
     again.show();
     QCOMPARE(again.pos(), QPoint(40, 50));
     QCOMPARE(again.size(), QSize(600, 350));
@@ -182,7 +183,7 @@ void TestFormHelpers::placeKeepsThroughOpenCloseCycles()
     for (int cycle = 0; cycle < 3; ++cycle) {
         QDialog dialog;
         dialog.resize(420, 260);
-        SetupDialog(&dialog, section, sizeable, false);
+        SetupDialog(&dialog, settings_, section, sizeable, false);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTRY_COMPARE(dialog.frameGeometry().topLeft(), stored);

@@ -105,7 +105,7 @@ void TestMainLists::quickSearch()
     t.setOrderBy(order);
     t.open();
     if (table == QLatin1String("felvetel"))
-        t.setFilter(QStringLiteral("vk=1"));
+        t.setFilter({QStringLiteral("vk"), 1});
     const QVariant first = t.value(field);
     for (const QString& text : typed)
         QuickSearch(t, text);

@@ -20,7 +20,30 @@ private Q_SLOTS:
     void missingDataFolderFallsBack_data();
     void missingDataFolderFallsBack();
     void folderOutsideTheCodePageComesBack();
+    void settingsSignalOnlyRealChanges();
 };
+
+void TestSettings::settingsSignalOnlyRealChanges()
+{
+    Settings settings({QStringLiteral("/adat"), QStringLiteral("/html"), 9, false});
+    QSignalSpy changed(&settings, &Settings::changed);
+    QSignalSpy font(&settings, &Settings::fontSizeChanged);
+    settings.setFontSize(9);
+    settings.setDataDir(QStringLiteral("/adat"));
+    QCOMPARE(changed.count(), 0);
+    settings.setHtmlDir(QStringLiteral("/mashol"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(font.count(), 0);
+    settings.setFontSize(10);
+    QCOMPARE(font.count(), 1);
+    QCOMPARE(font.at(0).at(0).toInt(), 10);
+    QCOMPARE(settings.values(),
+             (TBeallRecord{QStringLiteral("/adat"), QStringLiteral("/mashol"), 10, false}));
+    // A size the file holds that is no size: windows take the default.
+    settings.setFontSize(0);
+    QCOMPARE(settings.fontSize(), 0);
+    QCOMPARE(settings.windowFontSize(), 9);
+}
 
 static QByteArray readAll(const QString& path)
 {
