@@ -216,7 +216,7 @@ const char* const RecordingColumns =
 // The browser's query as the browser builds it, read cassettes first.
 QString browserSql(const QString& sortField)
 {
-    return BuildBrowserSql({}, sortField).sql;
+    return WholeRowSql(sortField);
 }
 
 const QStringList& cassetteOrders()
