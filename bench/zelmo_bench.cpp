@@ -13,6 +13,7 @@
 // connection with the Hungarian collation, statements prepared once where the
 // text is fixed, and reads of several rows in one read transaction.
 
+#include "bench/benchsupport.h"
 #include "bench/generate.h"
 
 #include "catalogue/browse/browsersql.h"
