@@ -16,6 +16,14 @@ class Query;
 // choosing the columns it needs in the order it shows them.
 namespace recordingrow {
 
+// The result names that are not their field's own.
+namespace result {
+inline constexpr QLatin1StringView felvhossz{"felvhossz"}; // the recording's length
+inline constexpr QLatin1StringView mufaj_nev{"mufaj_nev"};
+inline constexpr QLatin1StringView tipus_nev{"tipus_nev"}; // the type table's, not the copy
+inline constexpr QLatin1StringView minoseg_nev{"minoseg_nev"};
+} // namespace result
+
 struct Column
 {
     QLatin1StringView name; // the result's field

@@ -35,7 +35,7 @@ Element fitted(Element e, const QString& itemSeparator)
 const QString TitleSeparator = QStringLiteral(" · ");
 
 // The cassette's own columns of the recording row; the recordings follow as text.
-const QStringList CassetteFields{col::vk::vk, QStringLiteral("tipus_nev")};
+const QStringList CassetteFields{col::vk::vk, recordingrow::result::tipus_nev};
 
 // One row per cassette.
 QStringList labelSql()

@@ -108,16 +108,16 @@ const QStringList SimpleFields = {
     col::vk::hossz,
     col::vk::szabad,
     col::vk::tipus,
-    QStringLiteral("tipus_nev"),
+    recordingrow::result::tipus_nev,
     col::felvetel::felvetel,
     col::felvetel::cim,
     col::felvetel::szamlalo_tol,
     col::felvetel::szamlalo_ig,
-    QStringLiteral("felvhossz"),
+    recordingrow::result::felvhossz,
     col::felvetel::minoseg,
-    QStringLiteral("minoseg_nev"),
+    recordingrow::result::minoseg_nev,
     col::felvetel::mufaj,
-    QStringLiteral("mufaj_nev"),
+    recordingrow::result::mufaj_nev,
     col::felvetel::szereplok,
     col::felvetel::rendezte,
 };
@@ -127,13 +127,13 @@ const QStringList DetailedFields = {
     col::felvetel::szamlalo_tol,
     col::felvetel::szamlalo_ig,
     col::felvetel::cim,
-    QStringLiteral("felvhossz"),
+    recordingrow::result::felvhossz,
     col::felvetel::datum,
     col::vk::hossz,
     col::vk::szabad,
-    QStringLiteral("mufaj_nev"),
-    QStringLiteral("tipus_nev"),
-    QStringLiteral("minoseg_nev"),
+    recordingrow::result::mufaj_nev,
+    recordingrow::result::tipus_nev,
+    recordingrow::result::minoseg_nev,
     col::felvetel::rendezte,
     col::felvetel::szereplok,
     col::vk::tipus,
@@ -347,18 +347,18 @@ TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, {})
     struct Grouping
     {
         QLatin1StringView key;
-        const char* name;
+        QLatin1StringView name;
         const char* heading; // UTF-8: the menu's words for the grouping
     };
     static const Grouping groupings[] = {
-        {col::felvetel::minoseg, "minoseg_nev", "Felvételek minőség szerint"},
-        {col::vk::tipus, "tipus_nev", "Felvételek típus szerint"},
-        {col::felvetel::mufaj, "mufaj_nev", "Felvételek műfajonként"},
+        {col::felvetel::minoseg, recordingrow::result::minoseg_nev, "Felvételek minőség szerint"},
+        {col::vk::tipus, recordingrow::result::tipus_nev, "Felvételek típus szerint"},
+        {col::felvetel::mufaj, recordingrow::result::mufaj_nev, "Felvételek műfajonként"},
     };
     if (grouping < 0 || grouping > 2)
         throw ZelmoError(QStringLiteral("Ismeretlen csoportosítás: %1").arg(grouping));
     const Grouping& g = groupings[grouping];
-    sqlLines_ = rowSql(DetailedFields, QString::fromLatin1(g.name));
+    sqlLines_ = rowSql(DetailedFields, g.name);
     Qry.setObjectName(QStringLiteral("Qry"));
     recordingrow::SetLooks(Qry, DetailedFields);
     applySql();
@@ -385,8 +385,8 @@ TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, {})
 
     d.groupHeader.height = 7.9;
     d.groupHeader.frame = FrameTop | FrameBottom;
-    d.groupHeader.elements << autoSized(DataField(QString::fromLatin1(g.name), 1.3, 1.3, 0, 0,
-                                                  Qt::AlignLeft, font(12, true, false, Arial)));
+    d.groupHeader.elements << autoSized(
+        DataField(g.name, 1.3, 1.3, 0, 0, Qt::AlignLeft, font(12, true, false, Arial)));
 
     d.detail.height = 10.6;
     d.detail.frame = FrameBottom;
