@@ -197,9 +197,9 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
     out.params = c.params;
     out.findField = sortField;
     const QString source = sourceOf(sortField);
-    static const QStringList recordingIndexed{
-        QStringLiteral("felvetel"), QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig"),
-        QStringLiteral("cim"), QStringLiteral("rendezte")};
+    static const QStringList recordingIndexed{col::felvetel::felvetel, col::felvetel::szamlalo_tol,
+                                              col::felvetel::szamlalo_ig, col::felvetel::cim,
+                                              col::felvetel::rendezte};
     const auto find = [&](const QString& key, const QString& from, const QStringList& where,
                           const QString& order) {
         out.findSql = QStringLiteral("SELECT ") + key + QLatin1Char(',') + source +
@@ -217,8 +217,8 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         const QString order = byCassetteAndTrack(source);
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
-    } else if (sortField == QLatin1String("mufaj_nev") ||
-               sortField == QLatin1String("minoseg_nev")) {
+    } else if (sortField == recordingrow::result::mufaj_nev ||
+               sortField == recordingrow::result::minoseg_nev) {
         // The names in their index's order, each with its recordings by the
         // recordings' index of the id.
         const recordingrow::Join& names =
@@ -238,7 +238,7 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                               QStringLiteral(".az,felvetel.vk,felvetel.felvetel");
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
-    } else if (sortField == QLatin1String("tipus_nev")) {
+    } else if (sortField == recordingrow::result::tipus_nev) {
         // Types by name, each with its cassettes, each cassette with its recordings.
         out.params.insert(
             QStringLiteral("nevtelen"),
@@ -293,8 +293,9 @@ BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
 
 QString BrowserGroupField(const QString& sortField)
 {
-    for (const char* g : {"mufaj_nev", "tipus_nev", "minoseg_nev", "rendezte"})
-        if (sortField == QLatin1String(g))
+    for (QLatin1StringView g : {recordingrow::result::mufaj_nev, recordingrow::result::tipus_nev,
+                                recordingrow::result::minoseg_nev, col::felvetel::rendezte})
+        if (sortField == g)
             return sortField;
     return QString();
 }
