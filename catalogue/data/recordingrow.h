@@ -26,9 +26,8 @@ inline constexpr QLatin1StringView minoseg_nev{"minoseg_nev"};
 
 struct Column
 {
-    QLatin1StringView name; // the result's field
-    QLatin1StringView
-        table; // the table it is read from: the cassette's, the recording's or a name's
+    QLatin1StringView name;   // the result's field
+    QLatin1StringView table;  // where it is read: the cassettes, the recordings or a name table
     QLatin1StringView field;  // its field there
     const char* label;        // UTF-8: the title the lists and exports print
     QLatin1StringView format; // the display format, empty for the value as it is
