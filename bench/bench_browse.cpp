@@ -29,7 +29,7 @@ namespace {
 
 // Steps through the query with the C API on a connection of its own; the
 // collation is registered the way the store registers it.
-double rawStepMs(const QString& folder, const BrowserSql& built, int runs)
+double rawStepMs(const QString& folder, const QString& sql, int runs)
 {
     Database db;
     db.open(folder);
@@ -38,13 +38,7 @@ double rawStepMs(const QString& folder, const BrowserSql& built, int runs)
         runs,
         [&](int) {
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, built.sql.toUtf8().constData(), -1, &st, nullptr);
-            for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it) {
-                const QByteArray v = it.value().toString().toUtf8();
-                sqlite3_bind_text(
-                    st, sqlite3_bind_parameter_index(st, (":" + it.key()).toUtf8().constData()),
-                    v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            }
+            sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr);
             long long sum = 0;
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -182,10 +176,10 @@ int main(int argc, char** argv)
                 PeakMemoryKb() / 1024, huge ? 200 : 100);
     // Last, so that their connections' page caches are not in the peak above.
     ReportFigure("raw: the whole result as one query stepped through, by cassette",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("vk")), runs));
+                 rawStepMs(folder, WholeRowSql(QStringLiteral("vk")), runs));
     ReportFigure("raw: the same by title",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("cim")), runs));
+                 rawStepMs(folder, WholeRowSql(QStringLiteral("cim")), runs));
     ReportFigure("raw: the same by genre",
-                 rawStepMs(folder, BuildBrowserSql({}, QStringLiteral("mufaj_nev")), runs));
+                 rawStepMs(folder, WholeRowSql(QStringLiteral("mufaj_nev")), runs));
     return 0;
 }

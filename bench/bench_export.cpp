@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         std::printf("%-62s (no sqlite3 program here)\n",
                     "sqlite3 -csv, the same query into a file");
     } else {
-        const QString sql = BuildBrowserSql({}, QStringLiteral("vk")).sql;
+        const QString sql = WholeRowSql(QStringLiteral("vk"));
         const QString store = db.filePath();
         const QString shellOut = tmp.filePath(QStringLiteral("shell.csv"));
         shellMs = median([&](int) {

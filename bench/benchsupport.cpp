@@ -3,6 +3,7 @@
 #include "bench/generate.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/recordingrow.h"
 #include "catalogue/data/schema.h"
 
 #include <QElapsedTimer>
@@ -109,4 +110,10 @@ long PeakMemoryKb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+QString WholeRowSql(const QString& sortField)
+{
+    return recordingrow::SelectSql(recordingrow::ColumnNames(),
+                                   recordingrow::ColumnNamed(sortField).source());
 }

@@ -40,3 +40,8 @@ long PeakMemoryKb();
 
 // One line of figures; a figure without a target is there to explain the others.
 void ReportFigure(const char* what, double ms, double target = 0);
+
+// Every recording of every cassette (and each cassette without recordings)
+// with the browser's nineteen fields as one SELECT, ordered by one of them:
+// the floor that reading the same rows in windows is measured against.
+QString WholeRowSql(const QString& sortField);

@@ -13,6 +13,7 @@
 // connection with the Hungarian collation, statements prepared once where the
 // text is fixed, and reads of several rows in one read transaction.
 
+#include "bench/benchsupport.h"
 #include "bench/generate.h"
 
 #include "catalogue/browse/browsersql.h"
@@ -216,7 +217,7 @@ const char* const RecordingColumns =
 // The browser's query as the browser builds it, read cassettes first.
 QString browserSql(const QString& sortField)
 {
-    return BuildBrowserSql({}, sortField).sql;
+    return WholeRowSql(sortField);
 }
 
 const QStringList& cassetteOrders()

@@ -3,6 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/dataset.h"
 #include "catalogue/data/hungarian.h"
+#include "catalogue/data/recordingrow.h"
 #include "catalogue/data/sqlite.h"
 #include "catalogue/data/windowedquery.h"
 
@@ -15,69 +16,17 @@
 
 const QList<BrowserField>& BrowserFields()
 {
-    static const QList<BrowserField> fields{
-        {"vk", "kazetta", "00000"},
-        {"felvetel", "track", "00"},
-        {"szamlalo_tol", "kezdete", "hh:mm"},
-        {"szamlalo_ig", "vége", "hh:mm"},
-        {"cim", "cím", ""},
-        {"mufaj_nev", "műfaj", ""},
-        {"tipus_nev", "típus", ""},
-        {"minoseg_nev", "minőség", ""},
-        {"rendezte", "rendezte", ""},
-        {"azonosito", "kazetta", ""},
-        {"felvhossz", "felv.hossza", ""},
-        {"datum", "dátum", ""},
-        {"hossz", "kaz.hossza", ""},
-        {"szabad", "szabad hely", ""},
-        {"szereplok", "szereplők", ""},
-        {"tipus", "tipus", ""},
-        {"minoseg", "minoseg", ""},
-        {"mufaj", "mufaj", ""},
-        {"megjegyzes", "megjegyzes", ""},
-    };
-    return fields;
+    return recordingrow::Columns();
 }
 
 namespace {
-
-// The whole result's columns, each name joined by its table's name. The
-// whole SELECT is written on its own, names joined and compared by name, so
-// that the test that holds the windows against it compares two ways of
-// writing the same rows.
-constexpr const char* Columns =
-    "vk.vk,vk.azonosito,felvetel.felvetel,felvetel.szamlalo_tol,felvetel.szamlalo_ig,"
-    "felvetel.cim,felvetel.hossz AS felvhossz,felvetel.datum,vk.hossz,vk.szabad,"
-    "mufaj.nev AS mufaj_nev,tipus.nev AS tipus_nev,minoseg.nev AS minoseg_nev,"
-    "felvetel.rendezte,felvetel.szereplok,vk.tipus,felvetel.minoseg,felvetel.mufaj,"
-    "felvetel.megjegyzes";
 
 // The column each result field is read from, for orders and searches; only
 // these names ever reach the SQL text.
 QString sourceOf(const QString& field)
 {
-    static const QHash<QString, QString> sources{
-        {QStringLiteral("vk"), QStringLiteral("vk.vk")},
-        {QStringLiteral("azonosito"), QStringLiteral("vk.azonosito")},
-        {QStringLiteral("felvetel"), QStringLiteral("felvetel.felvetel")},
-        {QStringLiteral("szamlalo_tol"), QStringLiteral("felvetel.szamlalo_tol")},
-        {QStringLiteral("szamlalo_ig"), QStringLiteral("felvetel.szamlalo_ig")},
-        {QStringLiteral("cim"), QStringLiteral("felvetel.cim")},
-        {QStringLiteral("felvhossz"), QStringLiteral("felvetel.hossz")},
-        {QStringLiteral("datum"), QStringLiteral("felvetel.datum")},
-        {QStringLiteral("hossz"), QStringLiteral("vk.hossz")},
-        {QStringLiteral("szabad"), QStringLiteral("vk.szabad")},
-        {QStringLiteral("mufaj_nev"), QStringLiteral("mufaj.nev")},
-        {QStringLiteral("tipus_nev"), QStringLiteral("tipus.nev")},
-        {QStringLiteral("minoseg_nev"), QStringLiteral("minoseg.nev")},
-        {QStringLiteral("rendezte"), QStringLiteral("felvetel.rendezte")},
-        {QStringLiteral("szereplok"), QStringLiteral("felvetel.szereplok")},
-        {QStringLiteral("tipus"), QStringLiteral("vk.tipus")},
-        {QStringLiteral("minoseg"), QStringLiteral("felvetel.minoseg")},
-        {QStringLiteral("mufaj"), QStringLiteral("felvetel.mufaj")},
-        {QStringLiteral("megjegyzes"), QStringLiteral("felvetel.megjegyzes")},
-    };
-    return sources.value(field, QStringLiteral("vk.vk"));
+    const recordingrow::Column* c = recordingrow::FindColumn(field);
+    return c ? c->source() : recordingrow::ColumnNamed(col::vk::vk).source();
 }
 
 struct Conditions
@@ -128,7 +77,8 @@ QString whereOf(QStringList conditions)
 #define CASSETTE_KEY_OFFSET "4611686018427387904"
 const QString CassetteKey = QStringLiteral("(vk.vk-" CASSETTE_KEY_OFFSET ")");
 const QString RowKey = QStringLiteral("IFNULL(felvetel.rowid,") + CassetteKey + QLatin1Char(')');
-const QString CassetteRows = QStringLiteral("FROM vk LEFT JOIN felvetel ON felvetel.vk=vk.vk");
+const QString CassetteRows = QLatin1String("FROM ") + recordingrow::BaseTable + QLatin1Char(' ') +
+                             recordingrow::JoinOf(tbl::felvetel)->sql();
 
 // Ids of a master table that a column uses but that carry no name: they sort
 // with null. Read by stepping through the column's index value by value.
@@ -175,42 +125,28 @@ QString unnamedIds(Database& db, const QString& master, const QString& table, co
 // a recording's.
 QString rowColumns(bool cassetteOnly)
 {
-    static const QStringList columns{
-        QStringLiteral("vk.vk"),
-        QStringLiteral("vk.azonosito"),
-        QStringLiteral("felvetel.felvetel"),
-        QStringLiteral("felvetel.szamlalo_tol"),
-        QStringLiteral("felvetel.szamlalo_ig"),
-        QStringLiteral("felvetel.cim"),
-        QStringLiteral("felvetel.hossz AS felvhossz"),
-        QStringLiteral("felvetel.datum"),
-        QStringLiteral("vk.hossz"),
-        QStringLiteral("vk.szabad"),
-        QStringLiteral("zm.nev AS mufaj_nev"),
-        QStringLiteral("zt.nev AS tipus_nev"),
-        QStringLiteral("zq.nev AS minoseg_nev"),
-        QStringLiteral("felvetel.rendezte"),
-        QStringLiteral("felvetel.szereplok"),
-        QStringLiteral("vk.tipus"),
-        QStringLiteral("felvetel.minoseg"),
-        QStringLiteral("felvetel.mufaj"),
-        QStringLiteral("felvetel.megjegyzes"),
-    };
     QStringList out;
-    for (const QString& c : columns)
-        out << (cassetteOnly && !c.startsWith(QLatin1String("vk.")) &&
-                        !c.startsWith(QLatin1String("zt."))
-                    ? QStringLiteral("NULL")
-                    : c);
+    for (const recordingrow::Column& c : recordingrow::Columns()) {
+        const recordingrow::Join* j = recordingrow::JoinOf(c.table);
+        if (cassetteOnly && !recordingrow::OfCassette(c))
+            out << QStringLiteral("NULL");
+        else if (j && !j->alias.isEmpty())
+            out << j->alias + QLatin1Char('.') + c.field + QLatin1String(" AS ") + c.name;
+        else
+            out << c.selectItem();
+    }
     return out.join(QLatin1Char(','));
 }
 
-QString nameJoins(bool cassetteOnly)
+// The joins of the names, by their aliases or by their own names; the
+// recordings are joined by each statement itself.
+QString nameJoins(bool cassetteOnly, bool aliased = true)
 {
-    return QStringLiteral(" LEFT JOIN tipus AS zt ON zt.az=vk.tipus") +
-           (cassetteOnly ? QString()
-                         : QStringLiteral(" LEFT JOIN mufaj AS zm ON zm.az=felvetel.mufaj"
-                                          " LEFT JOIN minoseg AS zq ON zq.az=felvetel.minoseg"));
+    QString out;
+    for (const recordingrow::Join& j : recordingrow::Joins())
+        if (j.table != tbl::felvetel && (!cassetteOnly || j.from == recordingrow::BaseTable))
+            out += QLatin1Char(' ') + j.sql(aliased);
+    return out;
 }
 
 // Adds a statement of keys and the same statement with the rows' columns.
@@ -254,39 +190,6 @@ void addNoValueRows(BrowserKeys& out, const Conditions& c, const QStringList& no
 
 } // namespace
 
-BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField)
-{
-    BrowserSql out;
-    QStringList conditions;
-    if (!filters.genre.isEmpty()) {
-        conditions << QStringLiteral("(mufaj.nev=:mufaj)");
-        out.params.insert(QStringLiteral("mufaj"), filters.genre);
-    }
-    if (!filters.type.isEmpty()) {
-        conditions << QStringLiteral("(tipus.nev=:tipus)");
-        out.params.insert(QStringLiteral("tipus"), filters.type);
-    }
-    if (!filters.performer.isEmpty()) {
-        conditions << QStringLiteral("(zelmo_contains(felvetel.szereplok,:szereplo))");
-        out.params.insert(QStringLiteral("szereplo"), filters.performer);
-    }
-    if (!filters.director.isEmpty()) {
-        conditions << QStringLiteral("(zelmo_contains(felvetel.rendezte,:rendezo))");
-        out.params.insert(QStringLiteral("rendezo"), filters.director);
-    }
-    QStringList lines{QStringLiteral("SELECT ") + QLatin1String(Columns),
-                      QStringLiteral("FROM vk"),
-                      QStringLiteral(" LEFT OUTER JOIN felvetel ON (vk.vk=felvetel.vk)"),
-                      QStringLiteral(" LEFT OUTER JOIN tipus ON (vk.tipus=tipus.az)"),
-                      QStringLiteral(" LEFT OUTER JOIN mufaj ON (felvetel.mufaj=mufaj.az)"),
-                      QStringLiteral(" LEFT OUTER JOIN minoseg ON (felvetel.minoseg=minoseg.az)")};
-    if (!conditions.isEmpty())
-        lines << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    lines << QStringLiteral("ORDER BY ") + sourceOf(sortField) + QLatin1Char(';');
-    out.sql = lines.join(QLatin1Char('\n'));
-    return out;
-}
-
 BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const QString& sortField)
 {
     const Conditions c = conditionsOf(filters);
@@ -294,9 +197,9 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
     out.params = c.params;
     out.findField = sortField;
     const QString source = sourceOf(sortField);
-    static const QStringList recordingIndexed{
-        QStringLiteral("felvetel"), QStringLiteral("szamlalo_tol"), QStringLiteral("szamlalo_ig"),
-        QStringLiteral("cim"), QStringLiteral("rendezte")};
+    static const QStringList recordingIndexed{col::felvetel::felvetel, col::felvetel::szamlalo_tol,
+                                              col::felvetel::szamlalo_ig, col::felvetel::cim,
+                                              col::felvetel::rendezte};
     const auto find = [&](const QString& key, const QString& from, const QStringList& where,
                           const QString& order) {
         out.findSql = QStringLiteral("SELECT ") + key + QLatin1Char(',') + source +
@@ -314,14 +217,16 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         const QString order = byCassetteAndTrack(source);
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
-    } else if (sortField == QLatin1String("mufaj_nev") ||
-               sortField == QLatin1String("minoseg_nev")) {
+    } else if (sortField == recordingrow::result::mufaj_nev ||
+               sortField == recordingrow::result::minoseg_nev) {
         // The names in their index's order, each with its recordings by the
         // recordings' index of the id.
-        const QString master = sortField.left(sortField.size() - 4);
-        const QString column = QStringLiteral("felvetel.") + master;
+        const recordingrow::Join& names =
+            *recordingrow::JoinOf(recordingrow::ColumnNamed(sortField).table);
+        const QString master = names.table;
+        const QString column = names.from + QLatin1Char('.') + names.reference;
         out.params.insert(QStringLiteral("nevtelen"),
-                          unnamedIds(db, master, QStringLiteral("felvetel"), master));
+                          unnamedIds(db, master, names.from, names.reference));
         addNoValueRows(out, c,
                        {column + QStringLiteral(" IS NULL"),
                         column + QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))")});
@@ -333,7 +238,7 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                               QStringLiteral(".az,felvetel.vk,felvetel.felvetel");
         addStatement(out, QStringLiteral("felvetel.rowid"), from, where, order);
         find(QStringLiteral("felvetel.rowid"), from, where, order);
-    } else if (sortField == QLatin1String("tipus_nev")) {
+    } else if (sortField == recordingrow::result::tipus_nev) {
         // Types by name, each with its cassettes, each cassette with its recordings.
         out.params.insert(
             QStringLiteral("nevtelen"),
@@ -350,10 +255,7 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         find(RowKey, from, where, order);
     } else {
         // By cassette, and any other field by a sort of the whole result.
-        const QString from =
-            CassetteRows + QStringLiteral(" LEFT JOIN tipus ON tipus.az=vk.tipus"
-                                          " LEFT JOIN mufaj ON mufaj.az=felvetel.mufaj"
-                                          " LEFT JOIN minoseg ON minoseg.az=felvetel.minoseg");
+        const QString from = CassetteRows + nameJoins(false, false);
         const QString order = source == QLatin1String("vk.vk")
                                   ? QStringLiteral("vk.vk,felvetel.felvetel")
                                   : source + QStringLiteral(",vk.vk,felvetel.felvetel");
@@ -384,21 +286,16 @@ BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
     qry.clearParams();
     for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
         qry.setParam(it.key(), it.value());
-    QStringList order;
-    for (const BrowserField& f : BrowserFields()) {
-        qry.setFieldLook(QString::fromLatin1(f.name), QString::fromUtf8(f.title),
-                         QString::fromLatin1(f.format));
-        order << QString::fromLatin1(f.name);
-    }
-    qry.setFieldOrder(order);
+    recordingrow::SetLooks(qry, recordingrow::ColumnNames());
     qry.open();
     return keys;
 }
 
 QString BrowserGroupField(const QString& sortField)
 {
-    for (const char* g : {"mufaj_nev", "tipus_nev", "minoseg_nev", "rendezte"})
-        if (sortField == QLatin1String(g))
+    for (QLatin1StringView g : {recordingrow::result::mufaj_nev, recordingrow::result::tipus_nev,
+                                recordingrow::result::minoseg_nev, col::felvetel::rendezte})
+        if (sortField == g)
             return sortField;
     return QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/data/recordingrow.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,14 +14,10 @@ class WindowedQuery;
 // The browser's rows: every recording of every cassette with its cassette's
 // data beside it, and one row for each cassette without recordings.
 
-struct BrowserField
-{
-    const char* name;
-    const char* title;
-    const char* format;
-};
+using BrowserField = recordingrow::Column;
 
-// The result fields in order; the grid shows the first BrowserGridColumns.
+// The result fields in order (the whole recording row); the grid shows the
+// first BrowserGridColumns.
 const QList<BrowserField>& BrowserFields();
 inline constexpr int BrowserGridColumns = 9;
 
@@ -31,18 +29,6 @@ struct BrowserFilters
     QString performer; // part of felvetel.szereplok, ignoring case
     QString director;  // part of felvetel.rendezte, ignoring case
 };
-
-struct BrowserSql
-{
-    QString sql;
-    QHash<QString, QVariant> params; // names without the colon
-};
-
-// The whole result as one SELECT, ordered by the sort field alone: what the
-// windowed rows below must agree with, and the floor the benchmarks measure
-// them against. The chosen names travel as bound parameters, never inside the
-// SQL text.
-BrowserSql BuildBrowserSql(const BrowserFilters& filters, const QString& sortField);
 
 // The browser reads its rows in windows (WindowedQuery): first the keys of
 // every row in order, a recording by its rowid and a cassette without

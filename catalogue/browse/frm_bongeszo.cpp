@@ -187,7 +187,7 @@ void Tfrm_Bongeszo::createLayout()
     model_ = new DataSetModel(Qry, DBGrid1);
     QStringList shown;
     for (int i = 0; i < BrowserGridColumns; ++i)
-        shown << QString::fromLatin1(BrowserFields().at(i).name);
+        shown << QString(BrowserFields().at(i).name);
     model_->setColumns(shown);
     DBGrid1->setModel(model_);
     DBGrid1->horizontalHeader()->setStretchLastSection(false);

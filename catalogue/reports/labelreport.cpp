@@ -1,5 +1,7 @@
 #include "catalogue/reports/labelreport.h"
 
+#include "catalogue/data/recordingrow.h"
+
 using namespace report;
 
 namespace {
@@ -32,6 +34,32 @@ Element fitted(Element e, const QString& itemSeparator)
 
 const QString TitleSeparator = QStringLiteral(" · ");
 
+// The cassette's own columns of the recording row; the recordings follow as text.
+const QStringList CassetteFields{col::vk::vk, recordingrow::result::tipus_nev};
+
+// One row per cassette.
+QStringList labelSql()
+{
+    QStringList lines{
+        QStringLiteral("SELECT ") + recordingrow::SelectList(CassetteFields) + QLatin1Char(','),
+        QStringLiteral("  vk.hossz || ' perc' AS hossz_perc,"),
+        // The recordings in track order, each as one line of text.
+        QStringLiteral("  (SELECT group_concat(cim, ' · ') FROM (SELECT f.cim FROM felvetel f"),
+        QStringLiteral("     WHERE f.vk = vk.vk AND f.cim <> '' ORDER BY f.felvetel)) AS cimek,"),
+        QStringLiteral("  (SELECT group_concat(sor, char(10)) FROM (SELECT"),
+        QStringLiteral("     CASE WHEN f.szamlalo_tol IS NULL THEN '' ELSE"),
+        QStringLiteral("       substr(f.szamlalo_tol, 1, 5) || '–' ||"),
+        QStringLiteral("       coalesce(substr(f.szamlalo_ig, 1, 5), '') || '  ' END ||"),
+        QStringLiteral("     coalesce(f.cim, '') AS sor"),
+        QStringLiteral(
+            "     FROM felvetel f WHERE f.vk = vk.vk ORDER BY f.felvetel)) AS felvetelek"),
+    };
+    lines << recordingrow::FromLines(CassetteFields);
+    lines << QStringLiteral("ORDER BY ") + recordingrow::ColumnNamed(col::vk::vk).source() +
+                 QLatin1Char(';');
+    return lines;
+}
+
 // A cassette's place on the sheet; the labels leave a gap to cut along.
 constexpr double CellWidth = 95;
 constexpr double LabelWidth = 93;
@@ -41,32 +69,10 @@ constexpr double BoxHeight = 50;
 
 } // namespace
 
-TqrCimkek::TqrCimkek(Database& db)
-    : TqrListReport(
-          db,
-          {
-              QStringLiteral("SELECT vk.vk, tipus.nev AS tipus_nev,"),
-              QStringLiteral("  vk.hossz || ' perc' AS hossz_perc,"),
-              // The recordings in track order, each as one line of text.
-              QStringLiteral(
-                  "  (SELECT group_concat(cim, ' · ') FROM (SELECT f.cim FROM felvetel f"),
-              QStringLiteral(
-                  "     WHERE f.vk = vk.vk AND f.cim <> '' ORDER BY f.felvetel)) AS cimek,"),
-              QStringLiteral("  (SELECT group_concat(sor, char(10)) FROM (SELECT"),
-              QStringLiteral("     CASE WHEN f.szamlalo_tol IS NULL THEN '' ELSE"),
-              QStringLiteral("       substr(f.szamlalo_tol, 1, 5) || '–' ||"),
-              QStringLiteral("       coalesce(substr(f.szamlalo_ig, 1, 5), '') || '  ' END ||"),
-              QStringLiteral("     coalesce(f.cim, '') AS sor"),
-              QStringLiteral(
-                  "     FROM felvetel f WHERE f.vk = vk.vk ORDER BY f.felvetel)) AS felvetelek"),
-              QStringLiteral("FROM vk"),
-              QStringLiteral("  LEFT JOIN tipus ON vk.tipus = tipus.az"),
-              QStringLiteral("ORDER BY vk.vk;"),
-          })
+TqrCimkek::TqrCimkek(Database& db) : TqrListReport(db, labelSql())
 {
     Qry.setObjectName(QStringLiteral("Qry"));
-    Qry.setFieldLook(QStringLiteral("vk"), QStringLiteral("kazetta"), QStringLiteral("00000"));
-    Qry.setFieldLook(QStringLiteral("tipus_nev"), QStringLiteral("típus"));
+    recordingrow::SetLooks(Qry, CassetteFields);
     Qry.setFieldLook(QStringLiteral("hossz_perc"), QStringLiteral("hossz"));
     Qry.setFieldLook(QStringLiteral("cimek"), QStringLiteral("címek"));
     Qry.setFieldLook(QStringLiteral("felvetelek"), QStringLiteral("felvételek"));

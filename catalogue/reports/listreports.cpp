@@ -1,5 +1,6 @@
 #include "catalogue/reports/listreports.h"
 
+#include "catalogue/data/recordingrow.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/xlsxexport.h"
 #include "catalogue/reports/frm_nyomvalaszt.h"
@@ -100,49 +101,60 @@ QList<Element> cassetteHeader(double numberLine, const Font& numberFont, double 
     };
 }
 
-const QStringList DetailedSelect = {
-    QStringLiteral("SELECT vk.vk, vk.hossz, vk.szabad, tipus.nev AS tipus_nev,"),
-    QStringLiteral("  felvetel.felvetel, felvetel.szamlalo_tol, felvetel.szamlalo_ig,"),
-    QStringLiteral("  felvetel.cim, felvetel.hossz AS felvhossz, minoseg.nev AS minoseg_nev,"),
-    QStringLiteral("  mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte,"),
-    QStringLiteral("  felvetel.datum, vk.tipus, felvetel.mufaj, felvetel.minoseg,"),
-    QStringLiteral("  felvetel.megjegyzes"),
-    QStringLiteral("FROM vk"),
-    QStringLiteral("  LEFT JOIN felvetel ON (vk.vk = felvetel.vk)"),
-    QStringLiteral("  LEFT JOIN tipus ON (vk.tipus = tipus.az)"),
-    QStringLiteral("  LEFT JOIN mufaj ON (felvetel.mufaj = mufaj.az)"),
-    QStringLiteral("  LEFT JOIN minoseg ON (felvetel.minoseg = minoseg.az)"),
+// The columns of the lists' rows in the order their exports write them.
+const QStringList SimpleFields = {
+    col::vk::vk,
+    col::vk::azonosito,
+    col::vk::hossz,
+    col::vk::szabad,
+    col::vk::tipus,
+    recordingrow::result::tipus_nev,
+    col::felvetel::felvetel,
+    col::felvetel::cim,
+    col::felvetel::szamlalo_tol,
+    col::felvetel::szamlalo_ig,
+    recordingrow::result::felvhossz,
+    col::felvetel::minoseg,
+    recordingrow::result::minoseg_nev,
+    col::felvetel::mufaj,
+    recordingrow::result::mufaj_nev,
+    col::felvetel::szereplok,
+    col::felvetel::rendezte,
+};
+const QStringList DetailedFields = {
+    col::vk::vk,
+    col::felvetel::felvetel,
+    col::felvetel::szamlalo_tol,
+    col::felvetel::szamlalo_ig,
+    col::felvetel::cim,
+    recordingrow::result::felvhossz,
+    col::felvetel::datum,
+    col::vk::hossz,
+    col::vk::szabad,
+    recordingrow::result::mufaj_nev,
+    recordingrow::result::tipus_nev,
+    recordingrow::result::minoseg_nev,
+    col::felvetel::rendezte,
+    col::felvetel::szereplok,
+    col::vk::tipus,
+    col::felvetel::minoseg,
+    col::felvetel::mufaj,
+    col::felvetel::megjegyzes,
 };
 
-// Field order, labels and formats of the detailed and grouped lists' rows.
-void lookOfDetailedRows(Query& q)
+// The rows of the named columns, ordered by `first` (when given), then by
+// cassette and track.
+QStringList rowSql(const QStringList& fields, const QString& first = QString())
 {
-    const QList<std::array<QString, 3>> looks = {
-        {QStringLiteral("vk"), QStringLiteral("kazetta"), QStringLiteral("00000")},
-        {QStringLiteral("felvetel"), QStringLiteral("track"), QStringLiteral("00")},
-        {QStringLiteral("szamlalo_tol"), QStringLiteral("kezdete"), QStringLiteral("hh:mm")},
-        {QStringLiteral("szamlalo_ig"), QStringLiteral("vége"), QStringLiteral("hh:mm")},
-        {QStringLiteral("cim"), QStringLiteral("cím"), QString()},
-        {QStringLiteral("felvhossz"), QStringLiteral("felv.hossza"), QString()},
-        {QStringLiteral("datum"), QStringLiteral("dátum"), QString()},
-        {QStringLiteral("hossz"), QStringLiteral("kaz.hossza"), QString()},
-        {QStringLiteral("szabad"), QStringLiteral("szabad hely"), QString()},
-        {QStringLiteral("mufaj_nev"), QStringLiteral("műfaj"), QString()},
-        {QStringLiteral("tipus_nev"), QStringLiteral("típus"), QString()},
-        {QStringLiteral("minoseg_nev"), QStringLiteral("minőség"), QString()},
-        {QStringLiteral("rendezte"), QStringLiteral("rendezte"), QString()},
-        {QStringLiteral("szereplok"), QStringLiteral("szereplők"), QString()},
-        {QStringLiteral("tipus"), QStringLiteral("tipus"), QString()},
-        {QStringLiteral("minoseg"), QStringLiteral("minoseg"), QString()},
-        {QStringLiteral("mufaj"), QStringLiteral("mufaj"), QString()},
-        {QStringLiteral("megjegyzes"), QStringLiteral("megjegyzes"), QString()},
-    };
     QStringList order;
-    for (const auto& look : looks) {
-        q.setFieldLook(look[0], look[1], look[2]);
-        order << look[0];
-    }
-    q.setFieldOrder(order);
+    if (!first.isEmpty())
+        order << first;
+    order << recordingrow::ColumnNamed(col::vk::vk).source()
+          << recordingrow::ColumnNamed(col::felvetel::felvetel).source();
+    return QStringList{QStringLiteral("SELECT ") + recordingrow::SelectList(fields)} +
+           recordingrow::FromLines(fields) +
+           QStringList{QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", ")) +
+                       QLatin1Char(';')};
 }
 
 } // namespace
@@ -238,7 +250,9 @@ void TqrListReport::applySql()
         for (qsizetype i = 0; i < lines.size(); ++i)
             if (lines.at(i).startsWith(QLatin1String("ORDER BY")))
                 at = i;
-        lines.insert(at, QStringLiteral("WHERE vk.vk = :pvk"));
+        lines.insert(at, QStringLiteral("WHERE ") +
+                             recordingrow::ColumnNamed(col::vk::vk).source() +
+                             QStringLiteral(" = :pvk"));
         Qry.setParam(QStringLiteral("pvk"), cassette_);
     }
     Qry.setSql(lines.join(QLatin1Char('\n')));
@@ -257,33 +271,15 @@ void TqrListReport::close()
     Qry.close();
 }
 
-TqrLista::TqrLista(Database& db)
-    : TqrListReport(
-          db,
-          {
-              QStringLiteral("SELECT vk.vk, vk.azonosito, vk.hossz, vk.szabad, vk.tipus,"),
-              QStringLiteral("  tipus.nev AS tipus_nev, felvetel.felvetel, felvetel.szamlalo_tol,"),
-              QStringLiteral("  felvetel.szamlalo_ig, felvetel.cim, felvetel.hossz AS felvhossz,"),
-              QStringLiteral("  felvetel.minoseg, minoseg.nev AS minoseg_nev, felvetel.mufaj,"),
-              QStringLiteral("  mufaj.nev AS mufaj_nev, felvetel.szereplok, felvetel.rendezte"),
-              QStringLiteral("FROM (((vk"),
-              QStringLiteral("  LEFT JOIN felvetel ON vk.vk = felvetel.vk)"),
-              QStringLiteral("  LEFT JOIN tipus ON vk.tipus = tipus.az)"),
-              QStringLiteral("  LEFT JOIN mufaj ON felvetel.mufaj = mufaj.az)"),
-              QStringLiteral("  LEFT JOIN minoseg ON felvetel.minoseg = minoseg.az"),
-              QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;"),
-          })
+TqrLista::TqrLista(Database& db) : TqrListReport(db, rowSql(SimpleFields))
 {
     Qry.setObjectName(QStringLiteral("Qry"));
-    Qry.setFieldLook(QStringLiteral("vk"), QStringLiteral("vk"), QStringLiteral("00000"));
-    Qry.setFieldLook(QStringLiteral("felvetel"), QStringLiteral("felvetel"), QStringLiteral("00"));
-    Qry.setFieldOrder(
-        {QStringLiteral("vk"), QStringLiteral("azonosito"), QStringLiteral("hossz"),
-         QStringLiteral("szabad"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"),
-         QStringLiteral("felvetel"), QStringLiteral("cim"), QStringLiteral("szamlalo_tol"),
-         QStringLiteral("szamlalo_ig"), QStringLiteral("felvhossz"), QStringLiteral("minoseg"),
-         QStringLiteral("minoseg_nev"), QStringLiteral("mufaj"), QStringLiteral("mufaj_nev"),
-         QStringLiteral("szereplok"), QStringLiteral("rendezte")});
+    // Its exports name the fields as the store does, and it prints the
+    // system's long time.
+    recordingrow::SetLooks(Qry, SimpleFields, recordingrow::Titles::Names);
+    for (const QString& time :
+         {QString(col::felvetel::szamlalo_tol), QString(col::felvetel::szamlalo_ig)})
+        Qry.setFieldLook(time, time);
     applySql();
 
     Definition& d = definition;
@@ -315,12 +311,10 @@ TqrLista::TqrLista(Database& db)
         ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista"), {1.3, 4.0, 6.6});
 }
 
-TqrLista2::TqrLista2(Database& db)
-    : TqrListReport(db, DetailedSelect +
-                            QStringList{QStringLiteral("ORDER BY vk.vk, felvetel.felvetel;")})
+TqrLista2::TqrLista2(Database& db) : TqrListReport(db, rowSql(DetailedFields))
 {
     Qry.setObjectName(QStringLiteral("Qry"));
-    lookOfDetailedRows(Qry);
+    recordingrow::SetLooks(Qry, DetailedFields);
     applySql();
 
     Definition& d = definition;
@@ -346,37 +340,32 @@ TqrLista2::TqrLista2(Database& db)
         ListFooter(QStringLiteral("Zelmo"), d.title, QStringLiteral("qrLista2"), {1.3, 4.0, 6.6});
 }
 
-TqrLista3::TqrLista3(Database& db, int grouping)
-    : TqrListReport(db, DetailedSelect + QStringList{QString()})
+TqrLista3::TqrLista3(Database& db, int grouping) : TqrListReport(db, {})
 {
     // The group's name orders the rows by its alias: a table prefix before an
     // alias is not a column the store knows.
     struct Grouping
     {
-        const char* order;
-        const char* key;
-        const char* name;
+        QLatin1StringView key;
+        QLatin1StringView name;
         const char* heading; // UTF-8: the menu's words for the grouping
     };
     static const Grouping groupings[] = {
-        {"ORDER BY minoseg_nev, vk.vk, felvetel.felvetel;", "minoseg", "minoseg_nev",
-         "Felvételek minőség szerint"},
-        {"ORDER BY tipus_nev, vk.vk, felvetel.felvetel;", "tipus", "tipus_nev",
-         "Felvételek típus szerint"},
-        {"ORDER BY mufaj_nev, vk.vk, felvetel.felvetel;", "mufaj", "mufaj_nev",
-         "Felvételek műfajonként"},
+        {col::felvetel::minoseg, recordingrow::result::minoseg_nev, "Felvételek minőség szerint"},
+        {col::vk::tipus, recordingrow::result::tipus_nev, "Felvételek típus szerint"},
+        {col::felvetel::mufaj, recordingrow::result::mufaj_nev, "Felvételek műfajonként"},
     };
     if (grouping < 0 || grouping > 2)
         throw ZelmoError(QStringLiteral("Ismeretlen csoportosítás: %1").arg(grouping));
     const Grouping& g = groupings[grouping];
-    sqlLines_.append(QString::fromLatin1(g.order));
+    sqlLines_ = rowSql(DetailedFields, g.name);
     Qry.setObjectName(QStringLiteral("Qry"));
-    lookOfDetailedRows(Qry);
+    recordingrow::SetLooks(Qry, DetailedFields);
     applySql();
 
     Definition& d = definition;
     d.title = QStringLiteral("Gyorslista");
-    d.groupField = QString::fromLatin1(g.key);
+    d.groupField = g.key;
 
     d.pageHeader.height = 18.2;
     d.pageHeader.frame = FrameBottom;
@@ -396,8 +385,8 @@ TqrLista3::TqrLista3(Database& db, int grouping)
 
     d.groupHeader.height = 7.9;
     d.groupHeader.frame = FrameTop | FrameBottom;
-    d.groupHeader.elements << autoSized(DataField(QString::fromLatin1(g.name), 1.3, 1.3, 0, 0,
-                                                  Qt::AlignLeft, font(12, true, false, Arial)));
+    d.groupHeader.elements << autoSized(
+        DataField(g.name, 1.3, 1.3, 0, 0, Qt::AlignLeft, font(12, true, false, Arial)));
 
     d.detail.height = 10.6;
     d.detail.frame = FrameBottom;

@@ -1,4 +1,5 @@
 #include "browserfixture.h"
+#include "wholeselect.h"
 
 #include "catalogue/browse/browsersql.h"
 #include "catalogue/data/database.h"
@@ -61,26 +62,7 @@ void TestBrowserSql::sqlText()
     BrowserFilters f;
     f.genre = QStringLiteral("Dráma");
     f.performer = QStringLiteral("kovács");
-    const BrowserSql built = BuildBrowserSql(f, QStringLiteral("cim"));
-    const QStringList lines = built.sql.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 8);
-    QCOMPARE(lines.at(1), QStringLiteral("FROM vk"));
-    // The names travel as parameters, not inside the SQL text.
-    QCOMPARE(lines.at(6),
-             QStringLiteral(
-                 "WHERE (mufaj.nev=:mufaj) AND (zelmo_contains(felvetel.szereplok,:szereplo))"));
-    QCOMPARE(lines.at(7), QStringLiteral("ORDER BY felvetel.cim;"));
-    QCOMPARE(built.params.value(QStringLiteral("mufaj")).toString(), QStringLiteral("Dráma"));
-    QCOMPARE(built.params.value(QStringLiteral("szereplo")).toString(), QStringLiteral("kovács"));
-
-    // No filter: no WHERE line; the cassette number is named by its table.
-    const QStringList plain =
-        BuildBrowserSql({}, QStringLiteral("vk")).sql.split(QLatin1Char('\n'));
-    QCOMPARE(plain.size(), 7);
-    QCOMPARE(plain.last(), QStringLiteral("ORDER BY vk.vk;"));
-    QVERIFY(BuildBrowserSql({}, QStringLiteral("vk")).params.isEmpty());
-
-    // The keys: the names as parameters too, and no statement sorts a whole
+    // The names travel as parameters, not inside the SQL text, and no statement sorts a whole
     // result where an index gives the order.
     const BrowserKeys keys = BuildBrowserKeys(db_, f, QStringLiteral("mufaj_nev"));
     QCOMPARE(keys.statements.size(), 3); // no genre, a genre without a name, the names
@@ -171,13 +153,13 @@ void TestBrowserSql::windowsAgreeWithTheWholeSelect()
         return values.join(QLatin1Char('|'));
     };
     Query whole(db);
-    const BrowserSql built = BuildBrowserSql(f, sort);
+    const WholeSelect built = BuildWholeSelect(f, sort);
     whole.setSql(built.sql);
     for (auto it = built.params.constBegin(); it != built.params.constEnd(); ++it)
         whole.setParam(it.key(), it.value());
     QStringList order;
     for (const BrowserField& field : BrowserFields())
-        order << QLatin1String(field.name);
+        order << field.name;
     whole.setFieldOrder(order);
     whole.open();
     WindowedQuery windowed(db);
@@ -285,7 +267,7 @@ void TestBrowserSql::fieldsTakeTitlesAndFormats()
     OpenBrowserQuery(q, {}, QStringLiteral("vk"));
     QCOMPARE(q.fieldCount(), 19);
     for (int i = 0; i < 19; ++i)
-        QCOMPARE(q.field(i).name, QString::fromLatin1(BrowserFields().at(i).name));
+        QCOMPARE(q.field(i).name, QString(BrowserFields().at(i).name));
     QCOMPARE(q.field(0).displayLabel, QStringLiteral("kazetta"));
     QCOMPARE(q.displayTextAt(0, 0), QStringLiteral("00001"));
     QCOMPARE(q.displayTextAt(0, 1), QStringLiteral("01"));
