@@ -8,17 +8,47 @@
 
 namespace titlematch {
 
+namespace {
+
+// Appends `c` folded: lower case, without accents, letters and digits only.
+// Returns false for anything else (a blank, a dash, punctuation).
+bool appendFolded(QString& out, QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            out += c;
+            return true;
+        }
+        if (u >= 'A' && u <= 'Z') {
+            out += QChar(char16_t(u + ('a' - 'A')));
+            return true;
+        }
+        return false;
+    }
+    if (!c.isLetterOrNumber())
+        return false;
+    // A letter with accents is its letters without their marks (ő: o and
+    // the double acute).
+    bool any = false;
+    for (const QChar part : QString(c).normalized(QString::NormalizationForm_KD)) {
+        if (part.category() == QChar::Mark_NonSpacing || !part.isLetterOrNumber())
+            continue;
+        out += part.toCaseFolded();
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
 QString Fold(const QString& title)
 {
-    const QString decomposed = title.normalized(QString::NormalizationForm_KD);
     QString out;
-    out.reserve(decomposed.size());
+    out.reserve(title.size());
     bool blank = true; // no blank at the start
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        if (c.isLetterOrNumber()) {
-            out += c.toCaseFolded();
+    for (const QChar c : title) {
+        if (appendFolded(out, c)) {
             blank = false;
         } else if (!blank) {
             out += QLatin1Char(' ');
@@ -37,7 +67,11 @@ namespace {
 int romanValue(const QString& word)
 {
     static const QRegularExpression roman(QStringLiteral("^(x{0,3})(ix|iv|v?i{0,3})$"));
-    if (word.isEmpty() || !roman.match(word).hasMatch())
+    const auto romanLetter = [](QChar c) {
+        return c == QLatin1Char('i') || c == QLatin1Char('v') || c == QLatin1Char('x');
+    };
+    if (word.isEmpty() || word.size() > 7 || !std::all_of(word.begin(), word.end(), romanLetter) ||
+        !roman.match(word).hasMatch())
         return 0;
     int value = 0;
     int previous = 0;
@@ -225,33 +259,52 @@ std::vector<std::vector<qint64>> Index::groups() const
 
     // Titles one edit apart share a form with one letter dropped (a swap of
     // neighbours too); such forms bring candidates together, and the full rule
-    // decides. Titles two edits apart that share no such form are found while
-    // typing (similar), not here.
-    QHash<QString, std::vector<int>> buckets;
+    // decides. The forms are kept as hashes, sorted, so that equal ones are
+    // neighbours. Titles two edits apart that share no such form are found
+    // while typing (similar), not here.
+    std::vector<std::pair<quint64, int>> forms;
+    constexpr quint64 base = 1000003;
+    std::vector<quint64> power{1};
     for (size_t d = 0; d < firstEntry.size(); ++d) {
         const Key& key = entries_[size_t(firstEntry[d])].key;
-        if (AllowedTypos(int(key.words.size())) == 0)
+        const qsizetype n = key.words.size();
+        if (AllowedTypos(int(n)) == 0)
             continue; // too short for a typo to be forgiven: only the same title
-        const QString numbers = QLatin1Char('|') + key.numbers.join(QLatin1Char(','));
-        buckets[key.words + numbers].push_back(int(d));
-        for (qsizetype i = 0; i < key.words.size(); ++i) {
-            QString dropped = key.words;
-            dropped.remove(i, 1);
-            buckets[dropped + numbers].push_back(int(d));
+        while (power.size() <= size_t(n))
+            power.push_back(power.back() * base);
+        quint64 numbers = 0x9e3779b97f4a7c15ULL;
+        for (const QString& number : key.numbers)
+            numbers = (numbers ^ qHash(number)) * 0xff51afd7ed558ccdULL;
+        std::vector<quint64> prefix(size_t(n) + 1, 0);
+        for (qsizetype i = 0; i < n; ++i)
+            prefix[size_t(i) + 1] = prefix[size_t(i)] * base + key.words.at(i).unicode();
+        const auto part = [&](qsizetype from, qsizetype to) { // hash of words[from, to)
+            return prefix[size_t(to)] - prefix[size_t(from)] * power[size_t(to - from)];
+        };
+        forms.emplace_back(prefix[size_t(n)] ^ numbers, int(d));
+        for (qsizetype i = 0; i < n; ++i) {
+            const quint64 without = part(0, i) * power[size_t(n - i - 1)] + part(i + 1, n);
+            // The same space as the whole forms: a title one letter shorter
+            // meets this one there.
+            forms.emplace_back(without ^ numbers, int(d));
         }
     }
-    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
-        const std::vector<int>& members = it.value();
-        for (size_t i = 0; i < members.size(); ++i)
-            for (size_t j = i + 1; j < members.size(); ++j) {
-                const int x = members[i];
-                const int y = members[j];
-                if (x == y || root(x) == root(y))
+    std::sort(forms.begin(), forms.end());
+    for (size_t from = 0; from < forms.size();) {
+        size_t to = from + 1;
+        while (to < forms.size() && forms[to].first == forms[from].first)
+            ++to;
+        for (size_t i = from; i < to; ++i)
+            for (size_t j = i + 1; j < to; ++j) {
+                const int x = forms[i].second;
+                const int y = forms[j].second;
+                if (root(x) == root(y))
                     continue;
                 if (LikelySame(entries_[size_t(firstEntry[size_t(x)])].key,
                                entries_[size_t(firstEntry[size_t(y)])].key))
                     join(x, y);
             }
+        from = to;
     }
 
     QHash<int, int> groupOfRoot;
