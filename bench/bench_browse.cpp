@@ -10,7 +10,8 @@
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/windowedquery.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
@@ -33,7 +34,7 @@ double rawStepMs(const QString& folder, const QString& sql, int runs)
 {
     Database db;
     db.open(folder);
-    sqlite3* h = db.handle();
+    sqlite3* h = static_cast<SqliteStore&>(db.store()).handle();
     return MedianMs(
         runs,
         [&](int) {
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     std::printf("before the browser: peak %ld MB\n", PeakMemoryKb() / 1024);
     // The targets are those of the catalogue's size: a million recordings or about 100,000.
     const bool huge = [&] {
-        sqlite::Statement st(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel"));
+        Statement st(db.store(), QStringLiteral("SELECT count(*) FROM felvetel"));
         return st.step() && st.int64(0) > 200000;
     }();
 
