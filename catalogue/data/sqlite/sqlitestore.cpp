@@ -301,9 +301,10 @@ void SqliteStore::setChangeFeed(ChangeFeed feed)
         sqlite3_update_hook(db_, nullptr, nullptr);
 }
 
-void SqliteStore::setActionGuard(ActionGuard guard)
+void SqliteStore::setActionGuard(ActionGuard guard, GuardScope scope)
 {
     guard_ = std::move(guard);
+    scope_ = scope;
     installAuthorizer();
 }
 
@@ -325,7 +326,9 @@ int SqliteStore::authorizer(void* self, int action, const char* a3, const char* 
                             const char* schema, const char*)
 {
     auto* store = static_cast<SqliteStore*>(self);
-    if (store->guard_) {
+    const bool reads = action == SQLITE_READ || action == SQLITE_SELECT ||
+                       action == SQLITE_FUNCTION || action == SQLITE_RECURSIVE;
+    if (store->guard_ && !(reads && store->scope_ == GuardScope::Changes)) {
         const int code = verdictCode(store->guard_(translate(action, a3, a4, schema)));
         if (code != SQLITE_OK)
             return code;
