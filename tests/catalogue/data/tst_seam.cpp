@@ -154,9 +154,12 @@ void TestSeam::progressHandlerInterrupts()
 
 void TestSeam::copyIsWholeAndOpens()
 {
+    // Inside a transaction: the copy holds what it wrote so far.
+    Transaction tx(*db_);
     db_->exec(QStringLiteral("INSERT INTO tipus (az, nev) VALUES (3, 'Betamax')"));
     QTemporaryDir other;
     db_->store().copyTo(QDir(other.path()).filePath(QLatin1String(Database::FileName)));
+    tx.commit();
     Database copy;
     copy.open(other.path());
     copy.checkStructure();
@@ -165,6 +168,14 @@ void TestSeam::copyIsWholeAndOpens()
     QVERIFY(st.step());
     QCOMPARE(st.text(0), QStringLiteral("VHS,S-VHS,Betamax"));
 
+    // Outside one, and onto a folder that is not there.
+    QTemporaryDir third;
+    db_->store().copyTo(QDir(third.path()).filePath(QLatin1String(Database::FileName)));
+    Database plain;
+    plain.open(third.path());
+    Statement count(plain.store(), QStringLiteral("SELECT count(*) FROM tipus"));
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), qint64(3));
     QVERIFY_THROWS_EXCEPTION(DbError,
                              db_->store().copyTo(tmp_->filePath(QStringLiteral("nincs/x.sqlite"))));
 }
