@@ -72,7 +72,7 @@ QLabel* Tfrm_Main::statusPanel(int index) const
 void Tfrm_Main::buildMissingIndexes()
 {
     std::unique_ptr<QProgressDialog> progress;
-    schema::createMissingIndexes(Db1.handle(), [&](const QString& table, int done, int total) {
+    schema::createMissingIndexes(Db1.store(), [&](const QString& table, int done, int total) {
         if (!progress) {
             progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, total);
             progress->setObjectName(QStringLiteral("IndexProgress"));
