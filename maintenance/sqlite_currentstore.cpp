@@ -3,6 +3,7 @@
 #include "maintenance/sqlite_tablerebuild.h"
 
 #include "catalogue/data/dberror.h"
+#include "catalogue/data/sqlite/folderlock.h"
 #include "catalogue/data/sqlite/hungarian.h"
 #include "catalogue/data/sqlite/sqlite.h"
 #include "catalogue/data/sqlite/sqlitestore.h"
@@ -15,6 +16,13 @@
 
 #include <cerrno>
 #include <memory>
+
+UpgradeFolderHold::UpgradeFolderHold(const QString& folder)
+    : lock_(std::make_unique<FolderLock>(folder, FolderLock::Mode::Exclusive))
+{
+}
+
+UpgradeFolderHold::~UpgradeFolderHold() = default;
 
 CurrentStore::CurrentStore(const QString& file)
 {

@@ -4,7 +4,25 @@
 
 #include <QString>
 
+#include <memory>
+
+class FolderLock;
 struct sqlite3;
+
+// The upgrade's exclusive hold on the data folder, from the first look to the
+// last step: the lock the store's connections take, so that neither program
+// opens the folder meanwhile. Throws DbError saying who holds it.
+class UpgradeFolderHold
+{
+public:
+    explicit UpgradeFolderHold(const QString& folder);
+    ~UpgradeFolderHold();
+    UpgradeFolderHold(const UpgradeFolderHold&) = delete;
+    UpgradeFolderHold& operator=(const UpgradeFolderHold&) = delete;
+
+private:
+    std::unique_ptr<FolderLock> lock_;
+};
 
 // The folder's store as it is, opened on its file without the catalogue's
 // connection around it, and held against other writers from the first look

@@ -7,7 +7,6 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite/folderlock.h"
 #include "common/errors.h"
 
 #include "maintenance/sqlite_currentstore.h"
@@ -226,7 +225,7 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
 {
     const QString folder = CheckDataFolder(pathText);
     // Nobody else may use the folder from the first look to the last step.
-    const FolderLock lock(folder, FolderLock::Mode::Exclusive);
+    const UpgradeFolderHold hold(folder);
     WorkFolder::discardLeftovers(folder);
     const QString storeFile = QDir(folder).filePath(QLatin1String(Database::FileName));
     const ParadoxFolder old = FindParadoxTables(folder);
