@@ -13,7 +13,6 @@
 #include "catalogue/beyond/frm_statisztika.h"
 #include "catalogue/beyond/tapemapstrip.h"
 #include "catalogue/browse/browsersql.h"
-#include "catalogue/data/cataloguecheck.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
@@ -25,6 +24,7 @@
 #include "catalogue/export/xlsxwriter.h"
 #include "common/clock.h"
 #include "common/paths.h"
+#include "maintenance/cataloguecheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/data/cataloguecheck.h"
+#include "maintenance/cataloguecheck.h"
 
 #include <QDialog>
 

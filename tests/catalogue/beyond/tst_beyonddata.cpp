@@ -1,6 +1,5 @@
 // The computations beyond the lists: tape map geometry, "Hová fér?", loans,
 // the catalogue check with its repairs, and the statistics.
-#include "catalogue/data/cataloguecheck.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
@@ -8,6 +7,7 @@
 #include "catalogue/data/table.h"
 #include "catalogue/data/tapemap.h"
 #include "catalogue/data/wherefits.h"
+#include "maintenance/cataloguecheck.h"
 
 #include <QTemporaryDir>
 #include <QTime>

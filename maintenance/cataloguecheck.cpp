@@ -1,4 +1,4 @@
-#include "catalogue/data/cataloguecheck.h"
+#include "maintenance/cataloguecheck.h"
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
