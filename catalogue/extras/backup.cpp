@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -20,12 +21,27 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int DeflateLevel = 6;
+
+// Whether `bytes` fit into a new file in `folder`: the free space there and the
+// largest file this process may write.
+bool fits(const QString& folder, qint64 bytes)
+{
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < bytes)
+        return false;
+    struct rlimit limit
+    {
+    };
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           rlim_t(bytes) <= limit.rlim_cur;
+}
 
 // The store as of now, in one self-contained file: the copy is read from one
 // consistent state, whatever is written after.
@@ -34,7 +50,13 @@ void snapshotStore(Database& db, const QString& target)
     try {
         db.store().copyTo(target);
     } catch (const DbError& e) {
-        throw ZelmoError(QStringLiteral("Az adatbázis nem másolható: %1").arg(e.message()));
+        QFile::remove(target);
+        // The engine calls a write that did not fit an I/O error; the user
+        // needs to hear that the disk is full.
+        const bool full = !fits(QFileInfo(target).absolutePath(), QFileInfo(db.filePath()).size());
+        throw ZelmoError(
+            QStringLiteral("Az adatbázis nem másolható: %1")
+                .arg(full ? QStringLiteral("Betelt a lemez.\n") + e.message() : e.message()));
     }
 }
 
