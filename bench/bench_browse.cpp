@@ -10,7 +10,8 @@
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/windowedquery.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/paths.h"
@@ -32,7 +33,7 @@ double rawStepMs(const QString& folder, const BrowserSql& built, int runs)
 {
     Database db;
     db.open(folder);
-    sqlite3* h = db.handle();
+    sqlite3* h = static_cast<SqliteStore&>(db.store()).handle();
     return MedianMs(
         runs,
         [&](int) {
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     std::printf("before the browser: peak %ld MB\n", PeakMemoryKb() / 1024);
     // The targets are those of the catalogue's size: a million recordings or about 100,000.
     const bool huge = [&] {
-        sqlite::Statement st(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel"));
+        Statement st(db.store(), QStringLiteral("SELECT count(*) FROM felvetel"));
         return st.step() && st.int64(0) > 200000;
     }();
 

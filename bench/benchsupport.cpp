@@ -58,7 +58,7 @@ void OpenLargeCatalogue(Database& db, const QString& folder)
         GenerateCatalogue(db, sizeToGenerate());
     }
     // A folder of an earlier version gets the indexes the program builds at its start.
-    schema::createMissingIndexes(db.handle());
+    schema::createMissingIndexes(db.store());
     std::printf("Catalogue: %d cassettes, %d recordings\n", countOf(db, "vk"),
                 countOf(db, "felvetel"));
 }

@@ -1,7 +1,7 @@
 #include "bench/generate.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QDate>
 #include <QStringList>
@@ -255,16 +255,16 @@ QString personName(Rng& rng)
     return family + QLatin1Char(' ') + rng.pick(givenNames());
 }
 
-qint64 countRows(sqlite3* db, const char* table)
+qint64 countRows(Store& db, const char* table)
 {
-    sqlite::Statement st(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+    Statement st(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
     st.step();
     return st.int64(0);
 }
 
-void insertMaster(sqlite3* db, const char* table, int count, const std::vector<QString>& names)
+void insertMaster(Store& db, const char* table, int count, const std::vector<QString>& names)
 {
-    sqlite::Statement st(
+    Statement st(
         db, QStringLiteral("INSERT INTO %1 (az, nev) VALUES (?1, ?2)").arg(QLatin1String(table)));
     for (int i = 0; i < count; ++i) {
         st.reset();
@@ -285,7 +285,7 @@ struct Cassette
 
 void GenerateCatalogue(Database& db, const GenerateOptions& o)
 {
-    sqlite3* h = db.handle();
+    Store& h = db.store();
     for (const char* t : {"vk", "felvetel", "tipus", "mufaj", "minoseg", "szereplo"})
         if (countRows(h, t) > 0)
             throw DbError(QStringLiteral(
@@ -342,11 +342,11 @@ void GenerateCatalogue(Database& db, const GenerateOptions& o)
             ++cassettes[size_t(it - cumulative.begin())].recordings;
         }
 
-    sqlite::Statement insVk(
+    Statement insVk(
         h, QStringLiteral("INSERT INTO vk (vk, azonosito, hossz, szabad, megjegyzes, tipus, "
                           "kolcsonadva, dat_kolcs, kinek, tipus_nev) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
-    sqlite::Statement insRec(
+    Statement insRec(
         h, QStringLiteral("INSERT INTO felvetel (vk, felvetel, cim, hossz, minoseg, mufaj, "
                           "szereplok, rendezte, datum, szamlalo_tol, szamlalo_ig, megjegyzes) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));

@@ -19,7 +19,9 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/hungarian.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/table.h"
 
 #include <QCommandLineParser>
@@ -151,6 +153,13 @@ qint64 scalar(sqlite3* db, const QString& sql)
     const QByteArray text = sql.toUtf8();
     StmtGuard g{prepare(db, text.constData())};
     return stepRow(g.st) ? sqlite3_column_int64(g.st, 0) : 0;
+}
+
+// The same through the data layer's store.
+qint64 storeScalar(Database& db, const QString& sql)
+{
+    Statement st(db.store(), sql);
+    return st.step() ? st.int64(0) : 0;
 }
 
 // Several reads in one read transaction: otherwise every statement takes and
@@ -1067,7 +1076,7 @@ void checkGenerator()
         violation(QStringLiteral("generating into a filled store was accepted"));
     } catch (const DbError&) {
     }
-    if (scalar(db.handle(), QStringLiteral("SELECT count(*) FROM vk")) != small.cassettes)
+    if (storeScalar(db, QStringLiteral("SELECT count(*) FROM vk")) != small.cassettes)
         violation(QStringLiteral("the refused generation left rows behind"));
 }
 
@@ -1128,7 +1137,7 @@ int main(int argc, char** argv)
             Database db;
             db.open(folder);
             file = db.filePath();
-            if (scalar(db.handle(), QStringLiteral("SELECT count(*) FROM vk")) == 0) {
+            if (storeScalar(db, QStringLiteral("SELECT count(*) FROM vk")) == 0) {
                 say(QStringLiteral("Generating %1 cassettes and %2 recordings into %3 ...")
                         .arg(options.cassettes)
                         .arg(options.recordings)
@@ -1143,8 +1152,8 @@ int main(int argc, char** argv)
                         .arg(QDir::toNativeSeparators(folder)));
             }
             say(QStringLiteral("Store: %1 cassettes, %2 recordings, %3 MB; SQLite %4")
-                    .arg(scalar(db.handle(), QStringLiteral("SELECT count(*) FROM vk")))
-                    .arg(scalar(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel")))
+                    .arg(storeScalar(db, QStringLiteral("SELECT count(*) FROM vk")))
+                    .arg(storeScalar(db, QStringLiteral("SELECT count(*) FROM felvetel")))
                     .arg(QString::number(double(QFileInfo(file).size()) / 1048576.0, 'f', 1))
                     .arg(QLatin1String(sqlite3_libversion())));
         }

@@ -3,10 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
 #include "catalogue/data/tapemap.h"
-
-#include <sqlite3.h>
 
 namespace catalogue {
 
@@ -17,46 +14,37 @@ QString trackText(int track)
     return QStringLiteral("%1").arg(track, 2, 10, QLatin1Char('0'));
 }
 
-QString columnText(sqlite3_stmt* st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
 void duplicateIds(Database& db, QList<Finding>& out)
 {
-    sqlite::Statement st(
-        db.handle(),
+    Statement st(
+        db.store(),
         QStringLiteral("SELECT vk, azonosito FROM vk WHERE azonosito IN (SELECT azonosito FROM vk "
                        "WHERE azonosito IS NOT NULL GROUP BY azonosito HAVING count(*) > 1) "
                        "ORDER BY vk"));
     while (st.step()) {
-        const int cassette = sqlite3_column_int(st.handle(), 0);
-        out.append({FindingKind::DuplicateId, cassette, 0, 0,
-                    QStringLiteral("A(z) „%1” azonosítót több kazetta is viseli.")
-                        .arg(columnText(st.handle(), 1))});
+        const int cassette = int(st.int64(0));
+        out.append(
+            {FindingKind::DuplicateId, cassette, 0, 0,
+             QStringLiteral("A(z) „%1” azonosítót több kazetta is viseli.").arg(st.text(1))});
     }
 }
 
 void overlaps(Database& db, QList<Finding>& out)
 {
-    sqlite::Statement st(
-        db.handle(), QStringLiteral("SELECT vk, felvetel, szamlalo_tol, szamlalo_ig FROM felvetel "
-                                    "WHERE szamlalo_tol IS NOT NULL AND szamlalo_ig IS NOT NULL "
-                                    "ORDER BY vk, szamlalo_tol, felvetel"));
-    sqlite3_stmt* h = st.handle();
+    Statement st(db.store(),
+                 QStringLiteral("SELECT vk, felvetel, szamlalo_tol, szamlalo_ig FROM felvetel "
+                                "WHERE szamlalo_tol IS NOT NULL AND szamlalo_ig IS NOT NULL "
+                                "ORDER BY vk, szamlalo_tol, felvetel"));
     // Each recording is compared with the one reaching furthest before it:
     // one finding per recording that starts inside an earlier one.
     int cassette = -1;
     int reach = -1;
     int reachTrack = 0;
     while (st.step()) {
-        const int vk = sqlite3_column_int(h, 0);
-        const int track = sqlite3_column_int(h, 1);
-        const QByteArray tol(reinterpret_cast<const char*>(sqlite3_column_text(h, 2)),
-                             sqlite3_column_bytes(h, 2));
-        const QByteArray ig(reinterpret_cast<const char*>(sqlite3_column_text(h, 3)),
-                            sqlite3_column_bytes(h, 3));
+        const int vk = int(st.int64(0));
+        const int track = int(st.int64(1));
+        const QByteArray tol(st.bytes(2), st.size(2));
+        const QByteArray ig(st.bytes(3), st.size(3));
         const int from = CounterMinutes(tol.constData(), int(tol.size()));
         const int to = CounterMinutes(ig.constData(), int(ig.size()));
         if (vk != cassette) {
@@ -81,14 +69,14 @@ void overlaps(Database& db, QList<Finding>& out)
 
 void orphans(Database& db, QList<Finding>& out)
 {
-    sqlite::Statement st(db.handle(),
-                         QStringLiteral("SELECT f.vk, f.felvetel FROM felvetel f "
-                                        "WHERE NOT EXISTS (SELECT 1 FROM vk WHERE vk.vk = f.vk) "
-                                        "ORDER BY f.vk, f.felvetel"));
+    Statement st(db.store(),
+                 QStringLiteral("SELECT f.vk, f.felvetel FROM felvetel f "
+                                "WHERE NOT EXISTS (SELECT 1 FROM vk WHERE vk.vk = f.vk) "
+                                "ORDER BY f.vk, f.felvetel"));
     while (st.step()) {
-        const int track = sqlite3_column_int(st.handle(), 1);
+        const int track = int(st.int64(1));
         out.append(
-            {FindingKind::OrphanRecording, sqlite3_column_int(st.handle(), 0), track, 0,
+            {FindingKind::OrphanRecording, int(st.int64(0)), track, 0,
              QStringLiteral("A(z) %1. felvétel kazettája nem létezik.").arg(trackText(track))});
     }
 }
@@ -116,49 +104,47 @@ void missingKeys(Database& db, QList<Finding>& out)
          "A(z) %2. felvétel minősége (%1) nem szerepel a minőségek között."},
     };
     for (const Check& c : checks) {
-        sqlite::Statement st(db.handle(), QString::fromUtf8(c.sql));
+        Statement st(db.store(), QString::fromUtf8(c.sql));
         while (st.step()) {
-            const int track = sqlite3_column_int(st.handle(), 1);
-            QString text = QString::fromUtf8(c.text).arg(sqlite3_column_int(st.handle(), 2));
+            const int track = int(st.int64(1));
+            QString text = QString::fromUtf8(c.text).arg(int(st.int64(2)));
             if (track > 0)
                 text = text.arg(trackText(track));
-            out.append({c.kind, sqlite3_column_int(st.handle(), 0), track, 0, text});
+            out.append({c.kind, int(st.int64(0)), track, 0, text});
         }
     }
 }
 
 void staleFree(Database& db, QList<Finding>& out)
 {
-    sqlite::Statement st(
-        db.handle(),
+    Statement st(
+        db.store(),
         QStringLiteral("SELECT vk.vk, vk.szabad, coalesce(vk.hossz, 0) - coalesce(s.osszhossz, 0) "
                        "FROM vk LEFT JOIN (SELECT vk, SUM(hossz) AS osszhossz FROM felvetel "
                        "GROUP BY vk) s ON s.vk = vk.vk "
                        "WHERE vk.szabad IS NOT coalesce(vk.hossz, 0) - coalesce(s.osszhossz, 0) "
                        "ORDER BY vk.vk"));
     while (st.step()) {
-        sqlite3_stmt* h = st.handle();
-        const QString stored = sqlite3_column_type(h, 1) == SQLITE_NULL
+        const QString stored = st.columnKind(1) == CellKind::Null
                                    ? QStringLiteral("üres")
-                                   : QString::number(sqlite3_column_int(h, 1));
-        out.append({FindingKind::StaleFree, sqlite3_column_int(h, 0), 0, 0,
+                                   : QString::number(int(st.int64(1)));
+        out.append({FindingKind::StaleFree, int(st.int64(0)), 0, 0,
                     QStringLiteral("A szabad hely %1 perc, a felvételek alapján %2 perc volna.")
                         .arg(stored)
-                        .arg(sqlite3_column_int(h, 2))});
+                        .arg(int(st.int64(2)))});
     }
 }
 
 void badFlags(Database& db, QList<Finding>& out)
 {
-    sqlite::Statement st(
-        db.handle(), QStringLiteral("SELECT vk, kolcsonadva FROM vk WHERE kolcsonadva IS NULL "
-                                    "OR kolcsonadva COLLATE BINARY NOT IN ('I', 'N') ORDER BY vk"));
+    Statement st(db.store(),
+                 QStringLiteral("SELECT vk, kolcsonadva FROM vk WHERE kolcsonadva IS NULL "
+                                "OR kolcsonadva COLLATE BINARY NOT IN ('I', 'N') ORDER BY vk"));
     while (st.step()) {
-        sqlite3_stmt* h = st.handle();
-        const QString flag = sqlite3_column_type(h, 1) == SQLITE_NULL
+        const QString flag = st.columnKind(1) == CellKind::Null
                                  ? QStringLiteral("üres")
-                                 : QStringLiteral("„%1”").arg(columnText(h, 1));
-        out.append({FindingKind::BadLendingFlag, sqlite3_column_int(h, 0), 0, 0,
+                                 : QStringLiteral("„%1”").arg(st.text(1));
+        out.append({FindingKind::BadLendingFlag, int(st.int64(0)), 0, 0,
                     QStringLiteral("A kölcsönzés jelzője %1, se nem I, se nem N.").arg(flag)});
     }
 }

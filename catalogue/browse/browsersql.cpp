@@ -2,13 +2,12 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dataset.h"
+#include "catalogue/data/dialect.h"
 #include "catalogue/data/hungarian.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/windowedquery.h"
 
 #include <QDate>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QStringList>
 #include <QTime>
@@ -132,25 +131,26 @@ const QString CassetteRows = QStringLiteral("FROM vk LEFT JOIN felvetel ON felve
 
 // Ids of a master table that a column uses but that carry no name: they sort
 // with null. Read by stepping through the column's index value by value.
-QString unnamedIds(Database& db, const QString& master, const QString& table, const QString& column)
+QVariant unnamedIds(Database& db, const QString& master, const QString& table,
+                    const QString& column)
 {
     QSet<qint64> named;
     {
-        sqlite::Statement st(db.handle(),
-                             QStringLiteral("SELECT az FROM %1 WHERE nev IS NOT NULL").arg(master));
+        Statement st(db.store(),
+                     QStringLiteral("SELECT az FROM %1 WHERE nev IS NOT NULL").arg(master));
         while (st.step())
             named.insert(st.int64(0));
     }
     // Whatever an id column holds counts: a text or a fraction that names no
     // row sorts with null like a number that does not.
-    sqlite::Statement first(db.handle(), QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL "
-                                                        "ORDER BY %2 LIMIT 1")
-                                             .arg(table, column));
-    sqlite::Statement next(db.handle(), QStringLiteral("SELECT %2 FROM %1 WHERE %2>?1 "
-                                                       "ORDER BY %2 LIMIT 1")
-                                            .arg(table, column));
-    QJsonArray ids;
-    sqlite::Statement* st = &first;
+    Statement first(db.store(), QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL "
+                                               "ORDER BY %2 LIMIT 1")
+                                    .arg(table, column));
+    Statement next(db.store(), QStringLiteral("SELECT %2 FROM %1 WHERE %2>?1 "
+                                              "ORDER BY %2 LIMIT 1")
+                                   .arg(table, column));
+    QVariantList ids;
+    Statement* st = &first;
     while (st->step()) {
         const QVariant value = st->value(0);
         bool isName = false;
@@ -162,12 +162,12 @@ QString unnamedIds(Database& db, const QString& master, const QString& table, co
             isName = named.contains(value.toLongLong());
         }
         if (!isName && value.typeId() != QMetaType::QByteArray)
-            ids.append(QJsonValue::fromVariant(value));
+            ids.append(value);
         next.reset();
         next.bind(1, value);
         st = &next;
     }
-    return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    return db.dialect().keyArrayValue(ids);
 }
 
 // The windows' columns: the names by aliases of their own, so that they stand
@@ -324,7 +324,8 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
                           unnamedIds(db, master, QStringLiteral("felvetel"), master));
         addNoValueRows(out, c,
                        {column + QStringLiteral(" IS NULL"),
-                        column + QStringLiteral(" IN (SELECT value FROM json_each(:nevtelen))")});
+                        column + QStringLiteral(" IN (SELECT value FROM ") +
+                            db.dialect().keyArray(QStringLiteral(":nevtelen")) + QLatin1Char(')')});
         const QString from = QStringLiteral("FROM %1 CROSS JOIN felvetel ON %2=%1.az "
                                             "CROSS JOIN vk ON vk.vk=felvetel.vk")
                                  .arg(master, column);
@@ -338,9 +339,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
         out.params.insert(
             QStringLiteral("nevtelen"),
             unnamedIds(db, QStringLiteral("tipus"), QStringLiteral("vk"), QStringLiteral("tipus")));
-        for (const char* part :
-             {"vk.tipus IS NULL", "vk.tipus IN (SELECT value FROM json_each(:nevtelen))"})
-            addStatement(out, RowKey, CassetteRows, QStringList{QLatin1String(part)} + c.where,
+        for (const QString& part :
+             {QStringLiteral("vk.tipus IS NULL"),
+              QStringLiteral("vk.tipus IN (SELECT value FROM ") +
+                  db.dialect().keyArray(QStringLiteral(":nevtelen")) + QLatin1Char(')')})
+            addStatement(out, RowKey, CassetteRows, QStringList{part} + c.where,
                          QStringLiteral("vk.tipus,vk.vk,felvetel.felvetel"));
         const QString from = QStringLiteral("FROM tipus CROSS JOIN vk ON vk.tipus=tipus.az "
                                             "LEFT JOIN felvetel ON felvetel.vk=vk.vk");
@@ -364,10 +367,11 @@ BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const 
     return out;
 }
 
-QString BrowserRowSql()
+QString BrowserRowSql(const Dialect& dialect)
 {
-    return QStringLiteral("SELECT k.key,") + rowColumns(false) +
-           QStringLiteral(" FROM json_each(:keys) AS k"
+    return QStringLiteral("SELECT k.place,") + rowColumns(false) + QStringLiteral(" FROM ") +
+           dialect.keyArray(QStringLiteral(":keys")) +
+           QStringLiteral(" AS k"
                           " LEFT JOIN felvetel ON felvetel.rowid=k.value"
                           " LEFT JOIN vk ON vk.vk=IFNULL(felvetel.vk,k.value+" CASSETTE_KEY_OFFSET
                           ")") +
@@ -379,7 +383,7 @@ BrowserKeys OpenBrowserQuery(WindowedQuery& qry, const BrowserFilters& filters,
 {
     BrowserKeys keys = BuildBrowserKeys(qry.database(), filters, sortField);
     qry.close();
-    qry.setSql(BrowserRowSql());
+    qry.setSql(BrowserRowSql(qry.database().dialect()));
     qry.setKeySql(keys.statements, keys.rowStatements);
     qry.clearParams();
     for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
@@ -426,7 +430,7 @@ int FindBrowserRow(WindowedQuery& qry, const BrowserKeys& keys, const QString& t
         if (wanted.isNull())
             return -1;
     }
-    sqlite::Statement st(qry.database().handle(), keys.findSql);
+    Statement st(qry.database().store(), keys.findSql);
     for (auto it = keys.params.constBegin(); it != keys.params.constEnd(); ++it)
         st.bind(it.key(), it.value());
     st.bind(QStringLiteral("find"), wanted);

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class Database;
+class Dialect;
 class WindowedQuery;
 
 // The browser's rows: every recording of every cassette with its cassette's
@@ -70,7 +71,7 @@ struct BrowserKeys
 BrowserKeys BuildBrowserKeys(Database& db, const BrowserFilters& filters, const QString& sortField);
 
 // The rows of one block of keys (:keys); see WindowedQuery.
-QString BrowserRowSql();
+QString BrowserRowSql(const Dialect& dialect);
 
 // Puts the key statements, the row SELECT, the parameters and the field titles
 // on the query and opens it; returns the keys for searching.

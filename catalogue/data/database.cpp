@@ -1,20 +1,11 @@
 #include "catalogue/data/database.h"
 
-#include "catalogue/data/hungarian.h"
+#include "catalogue/data/dialect.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
-#include "common/errors.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio> // renameat2
-#include <cstring>
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
+#include <algorithm>
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
@@ -28,220 +19,48 @@ QString Database::filePath() const
     return QDir(folder_).filePath(QLatin1String(FileName));
 }
 
-sqlite3* Database::handle() const
+Store& Database::store() const
 {
-    if (!db_)
+    if (!store_)
         throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
     if (paused_)
         throw DbError(QStringLiteral("Az adatbázison egy SQL utasítás fut; várja meg a végét, "
                                      "vagy állítsa le."));
-    return db_;
+    return *store_;
 }
-
-namespace {
-
-// A store killed during its very first start could lie there as a 0-byte
-// file (before the store was made under a name of its own): it holds nothing
-// and is taken as no store at all.
-bool isEmptyFile(const QString& file)
-{
-    const QFileInfo fi(file);
-    return fi.isFile() && fi.size() == 0;
-}
-
-constexpr char NewStorePrefix[] = ".zelmo-uj-";
-
-void removeStoreFiles(const QString& file)
-{
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
-}
-
-bool syncFolder(const QString& folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-// Makes the empty store with the full structure under a name of its own and
-// gives it the store's name only when it is whole, so that a start killed
-// half-way leaves no store rather than a broken one.
-void createStore(const QString& folder, const QString& file)
-{
-    QDir dir(folder);
-    // Left by a start that was killed: nobody finishes them.
-    for (const QString& stale : dir.entryList({QLatin1String(NewStorePrefix) + QLatin1Char('*')},
-                                              QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(stale));
-    const QString temp = dir.filePath(QLatin1String(NewStorePrefix) +
-                                      QString::number(QCoreApplication::applicationPid()) +
-                                      QStringLiteral(".sqlite"));
-    removeStoreFiles(temp);
-    const auto fail = [&](const QString& why) {
-        removeStoreFiles(temp);
-        throw DbError(QStringLiteral("Az adatbázis nem hozható létre: %1\n%2")
-                          .arg(QDir::toNativeSeparators(file), why));
-    };
-
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(temp.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = sqlite::errorText(db, rc);
-        sqlite3_close(db);
-        fail(msg);
-    }
-    try {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        hungarian::registerOn(db);
-        // The file is thrown away if anything stops on the way; the commit
-        // still writes it to disk before it takes the store's name.
-        sqlite::exec(db, QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=FULL; "
-                                        "BEGIN IMMEDIATE"));
-        schema::createAll(db);
-        sqlite::exec(db, QStringLiteral("COMMIT"));
-    } catch (const DbError& e) {
-        sqlite3_close(db);
-        fail(e.message());
-    }
-    if (sqlite3_close(db) != SQLITE_OK)
-        fail(QStringLiteral("Az adatbázis nem zárható le."));
-
-    const QByteArray from = QFile::encodeName(temp);
-    const QByteArray to = QFile::encodeName(file);
-    // Never over a store another program made meanwhile.
-    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        // A file system without that kind of rename (a network share).
-        moved = QFileInfo::exists(file) ? -1 : ::rename(from.constData(), to.constData());
-        if (moved != 0 && QFileInfo::exists(file))
-            errno = EEXIST;
-    }
-    if (moved != 0) {
-        const int error = errno;
-        removeStoreFiles(temp);
-        if (error == EEXIST)
-            return;
-        fail(WriteFailureText(error, QString::fromLocal8Bit(strerror(error))));
-    }
-    syncFolder(folder);
-}
-
-} // namespace
 
 void Database::open(const QString& folder, LockMode mode)
 {
     close();
-    const QString path = QDir::cleanPath(folder);
-    if (path.isEmpty())
-        throw DbError(QStringLiteral("Nincs megadva adatbázis mappa."));
-    QFileInfo fi(path);
-    if (fi.exists() && !fi.isDir())
-        throw DbError(QStringLiteral("Az adatbázis mappa helyén egy fájl áll: %1").arg(path));
-    if (!fi.exists() && !QDir().mkpath(path))
-        throw DbError(QStringLiteral("Az adatbázis mappa nem hozható létre: %1").arg(path));
-    lock_ = FolderLock(path, mode == LockMode::Exclusive   ? FolderLock::Mode::Exclusive
-                             : mode == LockMode::Catalogue ? FolderLock::Mode::Catalogue
-                                                           : FolderLock::Mode::Shared);
-    folder_ = path;
-
-    const QString file = filePath();
-    const bool empty = isEmptyFile(file);
-    if (empty || !QFileInfo::exists(file)) {
-        const QStringList old = schema::oldTableFiles(path);
-        if (!old.isEmpty()) {
-            lock_.release();
-            folder_.clear();
-            throw DbError(
-                QStringLiteral("Az adatbázis mappában a program régi változatának adatai vannak "
-                               "(%1): %2\nAz átvételükhöz futtassa a Zelmo_Upd programot, és "
-                               "nyomja meg a „Verzióváltás” gombot.")
-                    .arg(old.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
-        }
-        try {
-            if (empty)
-                removeStoreFiles(file);
-            createStore(path, file);
-        } catch (const DbError&) {
-            lock_.release();
-            folder_.clear();
-            throw;
-        }
-    }
-    sqlite3* db = nullptr;
-    // A connection serves one thread: without SQLite's own mutex, reading a value costs no lock.
-    // The store exists by now; the create flag is for the files the user's SQL attaches,
-    // which take the main file's flags.
-    const int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = sqlite::errorText(db, rc);
-        sqlite3_close(db);
-        lock_.release();
-        folder_.clear();
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, msg));
-    }
-    try {
-        sqlite3_extended_result_codes(db, 1);
-        // A double-quoted name that matches no column must be an error, not
-        // quietly a text constant (an index on a misspelt field would index nothing).
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_busy_timeout(db, 2000);
-        hungarian::registerOn(db);
-        // A rollback journal rather than WAL: the folder may sit on a network share.
-        // Truncating it instead of deleting it saves a file removal on every commit.
-        sqlite::exec(db, QStringLiteral("PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;"));
-        // Temporary results in memory and a 64 MB page cache: the lists move through
-        // a large catalogue without reading its pages again.
-        sqlite::exec(db, QString::fromLatin1(StoreReadPragmas));
-        // Reading the schema proves the file is a database before anything relies on it.
-        sqlite::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const DbError& e) {
-        sqlite3_close(db);
-        lock_.release();
-        folder_.clear();
-        throw DbError(
-            QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(file, e.message()));
-    }
-    db_ = db;
-    sqlite3_update_hook(db_, &Database::updateHook, this);
-    // The update hook misses "DELETE FROM t" without a condition (SQLite empties
-    // the table wholesale); the authorizer sees every statement that may write.
-    sqlite3_set_authorizer(db_, &Database::authorizer, this);
+    store_ = OpenCatalogueStore(folder, mode);
+    folder_ = QDir::cleanPath(folder);
+    store_->setChangeFeed(
+        [this](Store::RowOp op, const QString& table, qint64 row) { noteRow(op, table, row); });
+    // The change feed misses "DELETE FROM t" without a condition (SQLite empties
+    // the table wholesale); the guard sees every statement that may write.
+    store_->setActionGuard([this](const StatementAction& action) { return noteAction(action); });
 }
 
 void Database::close()
 {
-    if (!db_)
+    if (!store_)
         return;
     Q_EMIT aboutToClose();
-    sqlite3_update_hook(db_, nullptr, nullptr);
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    store_->setChangeFeed({});
+    store_->setActionGuard({});
+    store_.reset();
     changed_.clear();
     rowChanges_.clear();
     wholeChanges_.clear();
     deferred_ = false;
     deferredOriginator_ = nullptr;
-    lock_.release();
     folder_.clear();
 }
 
 void Database::exec(const QString& sql, QObject* originator)
 {
     try {
-        sqlite::exec(handle(), sql);
+        store().exec(sql);
     } catch (...) {
         notifyChanges(nullptr);
         throw;
@@ -251,7 +70,7 @@ void Database::exec(const QString& sql, QObject* originator)
 
 void Database::checkTables() const
 {
-    QStringList missing = schema::checkStructure(handle()).missingTables;
+    QStringList missing = schema::checkStructure(store()).missingTables;
     if (missing.size() == schema::tables().size())
         throw DbError(QStringLiteral("A(z) %1 nem a Zelmo adatbázisa: a katalógus táblái közül "
                                      "egy sincs meg benne.\nVálasszon másik adatbázis mappát, "
@@ -270,7 +89,7 @@ void Database::checkTables() const
 void Database::checkStructure() const
 {
     checkTables();
-    const schema::StructureCheck check = schema::checkStructure(handle());
+    const schema::StructureCheck check = schema::checkStructure(store());
     if (check.missingFields.isEmpty())
         return;
     throw DbError(
@@ -281,53 +100,59 @@ void Database::checkStructure() const
                  check.missingFields.join(QStringLiteral(", "))));
 }
 
+namespace {
+
+// Every table of the user's the store holds, the store's own records included.
+QStringList storeTables(Store& store)
+{
+    QStringList names;
+    Statement st(store, store.dialect().tableNamesSql());
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+} // namespace
+
 bool Database::hasTable(const QString& name) const
 {
-    sqlite::Statement st(handle(),
-                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
-                                        "lower(name)=lower(?1)"));
-    st.bind(1, schema::normaliseTableName(name));
-    return st.step();
+    const QString wanted = schema::normaliseTableName(name);
+    const QStringList names = storeTables(store());
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
+        return n.compare(wanted, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QStringList Database::tableNames() const
 {
-    QStringList names;
     // The store's own record of its collation is no table of the catalogue.
-    sqlite::Statement st(handle(),
-                         QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                        "name NOT LIKE 'sqlite_%' AND name<>?1 ORDER BY name"));
-    st.bind(1, QString::fromLatin1(schema::CollationTable));
-    while (st.step())
-        names << st.value(0).toString();
+    QStringList names = storeTables(store());
+    names.removeAll(QString::fromLatin1(schema::CollationTable));
     return names;
 }
 
 TableStructure Database::structure(const QString& table) const
 {
+    Store& db = store();
+    const Dialect& dialect = db.dialect();
     TableStructure s;
     s.name = schema::normaliseTableName(table);
     {
-        sqlite::Statement st(handle(),
-                             QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND "
-                                            "lower(name)=lower(?1)"));
+        Statement st(db, dialect.tableDefinitionSql());
         st.bind(1, s.name);
         if (!st.step())
             throw DbError(
                 QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(s.name));
-        const QString sql = st.value(0).toString();
+        const QString sql = st.text(0);
         s.hasAutoIncrement = sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         s.hungarianText = sql.contains(QLatin1String("COLLATE HU"), Qt::CaseInsensitive);
     }
     QList<QPair<int, QString>> keys;
     {
-        sqlite::Statement st(
-            handle(),
-            QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)"));
+        Statement st(db, dialect.columnListSql());
         st.bind(1, s.name);
         while (st.step()) {
-            ColumnInfo c{st.value(0).toString(), st.value(1).toString(), st.value(3).toInt(),
-                         st.value(2).toInt() != 0};
+            ColumnInfo c{st.text(0), st.text(1), int(st.int64(3)), st.int64(2) != 0};
             if (c.primaryKeyPosition > 0)
                 keys.append({c.primaryKeyPosition, c.name});
             s.columns.append(c);
@@ -343,38 +168,35 @@ TableStructure Database::structure(const QString& table) const
                 s.rowidIsKey = true;
     }
     {
-        sqlite::Statement st(handle(),
-                             QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1)"));
+        Statement st(db, dialect.indexListSql());
         st.bind(1, s.name);
         while (st.step())
-            s.indexes.append({st.value(0).toString(), st.value(1).toInt() != 0, {}});
+            s.indexes.append({st.text(0), st.int64(1) != 0, {}});
     }
     for (IndexInfo& idx : s.indexes) {
-        sqlite::Statement st(
-            handle(), QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+        Statement st(db, dialect.indexColumnsSql());
         st.bind(1, idx.name);
         while (st.step())
-            idx.columns << st.value(0).toString();
+            idx.columns << st.text(0);
     }
     return s;
 }
 
 bool Database::inTransaction() const
 {
-    return db_ && sqlite3_get_autocommit(db_) == 0;
+    return store_ && store_->inTransaction();
 }
 
-void Database::updateHook(void* self, int op, const char*, const char* table, long long rowid)
+void Database::noteRow(Store::RowOp op, const QString& table, qint64 row)
 {
-    auto* db = static_cast<Database*>(self);
-    const QString name = QString::fromUtf8(table).toLower();
-    db->changed_.insert(name);
-    if (op == SQLITE_UPDATE && name == db->scopeTable_) {
-        RowChanges& changes = db->rowChanges_[name];
-        changes.rows.insert(rowid);
-        changes.columns |= db->scopeColumns_;
+    const QString name = table.toLower();
+    changed_.insert(name);
+    if (op == Store::RowOp::Update && name == scopeTable_) {
+        RowChanges& changes = rowChanges_[name];
+        changes.rows.insert(row);
+        changes.columns |= scopeColumns_;
     } else {
-        db->wholeChanges_.insert(name);
+        wholeChanges_.insert(name);
     }
 }
 
@@ -400,36 +222,23 @@ std::optional<Database::RowChanges> Database::rowChanges(const QString& table) c
     return *it;
 }
 
-int Database::authorizer(void* self, int action, const char* a3, const char* a4, const char* schema,
-                         const char*)
+Verdict Database::noteAction(const StatementAction& action)
 {
-    const char* table = nullptr;
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE:
-        table = a3;
-        break;
-    case SQLITE_ALTER_TABLE:
-        table = a4;
-        break;
-    default:
-        break;
-    }
-    if (table && strncmp(table, "sqlite_", 7) != 0) {
-        auto* db = static_cast<Database*>(self);
-        const QString name = QString::fromUtf8(table).toLower();
-        db->changed_.insert(name);
+    using K = StatementAction::Kind;
+    const bool writes = action.kind == K::Insert || action.kind == K::Update ||
+                        action.kind == K::Delete || action.kind == K::DropTable ||
+                        action.kind == K::AlterTable;
+    if (writes && !action.engineInternal && !action.object.isEmpty()) {
+        const QString name = action.object.toLower();
+        changed_.insert(name);
         // Preparing anything but an update of the scope's own columns may
         // change the table in ways a row re-read would miss.
-        const bool inScope = action == SQLITE_UPDATE && name == db->scopeTable_ && a4 &&
-                             db->scopeColumns_.contains(QString::fromUtf8(a4).toLower());
+        const bool inScope = action.kind == K::Update && name == scopeTable_ &&
+                             scopeColumns_.contains(action.detail.toLower());
         if (!inScope)
-            db->wholeChanges_.insert(name);
+            wholeChanges_.insert(name);
     }
-    auto* db = static_cast<Database*>(self);
-    return db->guard_ ? db->guard_(action, a3, a4, schema) : SQLITE_OK;
+    return guard_ ? guard_(action) : Verdict::Allow;
 }
 
 void Database::notifyChanges(QObject* originator)
@@ -459,16 +268,20 @@ Transaction::Transaction(Database& db) : db_(db)
 {
     static int counter = 0;
     name_ = QStringLiteral("zelmo_tx%1").arg(++counter);
-    sqlite::exec(db_.handle(), QStringLiteral("SAVEPOINT ") + name_);
+    db_.store().exec(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Transaction::~Transaction()
 {
     if (done_ || !db_.isOpen())
         return;
-    const QByteArray sql =
-        (QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") + name_).toUtf8();
-    sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    try {
+        // Even while a statement stands paused: what it wrote goes with the rest.
+        db_.store_->exec(QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") +
+                         name_);
+    } catch (const DbError&) {
+        // Nothing more to undo: the engine ended the transaction itself.
+    }
     // Whatever the transaction wrote is gone again: every table must re-read.
     db_.changed_.insert(QStringLiteral("*"));
     db_.rowChanges_.clear();
@@ -480,7 +293,7 @@ void Transaction::commit()
 {
     if (done_)
         return;
-    sqlite::exec(db_.handle(), QStringLiteral("RELEASE ") + name_);
+    db_.store().exec(QStringLiteral("RELEASE ") + name_);
     done_ = true;
     if (!db_.inTransaction() && db_.deferred_)
         db_.notifyChanges(db_.deferredOriginator_);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "catalogue/data/dberror.h"
-#include "catalogue/data/folderlock.h"
+#include "catalogue/data/store.h"
+// For the callers that still take FolderLock from here; it belongs to the
+// SQLite store, and goes from this header once they include it from there.
+#include "catalogue/data/sqlite/folderlock.h"
 
 #include <QHash>
 #include <QObject>
@@ -9,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -41,11 +46,6 @@ struct TableStructure
     bool rowidIsKey = false;    // the single integer key is the row id
 };
 
-// How the store's connection reads: temporary results in memory, a 64 MB page
-// cache. A benchmark's own connection takes the same, so that it measures the
-// same reads.
-inline constexpr char StoreReadPragmas[] = "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536;";
-
 // The connection to one data folder (the alias "vk"): the store file
 // zelmo.sqlite in the folder, and a lock file that tells the catalogue program
 // and the maintenance tool about each other.
@@ -53,17 +53,12 @@ class Database : public QObject
 {
     Q_OBJECT
 public:
-    // What the connection holds of the folder while it is open (folderlock.h).
-    enum class LockMode
-    {
-        Shared,    // in use, beside others
-        Catalogue, // the catalogue program, for its whole run, alone
-        Exclusive, // the maintenance tool, for one operation
-    };
+    // What the connection holds of the folder while it is open.
+    using LockMode = StoreAccess;
 
     static constexpr const char* AliasName = "vk";
     static constexpr const char* FileName = "zelmo.sqlite";
-    static constexpr const char* LockFileName = FolderLock::FileName;
+    static constexpr const char* LockFileName = "zelmo.lck";
 
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
@@ -75,9 +70,14 @@ public:
     // DbError with a clear message.
     void open(const QString& folder, LockMode mode = LockMode::Shared);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return store_ != nullptr; }
     QString folder() const { return folder_; }
     QString filePath() const;
+    // The connection, refused with a message while none is open or while a
+    // statement stands paused (see PausedScope).
+    Store& store() const;
+    const Dialect& dialect() const { return store().dialect(); }
+    // The SQLite connection under store(), for code that still speaks to it directly.
     sqlite3* handle() const;
 
     // Runs one or more statements that take no parameters.
@@ -124,17 +124,21 @@ public:
         Database& db_;
     };
     // A say over what statements may do, for statements the user typed: while
-    // set, every action the engine puts to the connection's authorizer is put
-    // to the guard too, with the authorizer's arguments (action code, its two
-    // names, the schema), and its answer (SQLITE_OK, SQLITE_DENY or
-    // SQLITE_IGNORE) is the engine's. An empty guard ends it.
+    // set, every action a statement is about to take is put to the guard, and
+    // its verdict is the engine's. An empty guard ends it.
+    void setStatementGuard(Store::ActionGuard guard) { guard_ = std::move(guard); }
+    // The same in SQLite's authorizer terms (action code, its two names, the
+    // schema; SQLITE_OK, SQLITE_DENY or SQLITE_IGNORE), for the callers that
+    // still speak them; asked after the guard above.
     using StatementGuard =
         std::function<int(int action, const char* arg1, const char* arg2, const char* schema)>;
-    void setStatementGuard(StatementGuard guard) { guard_ = std::move(guard); }
+    void setStatementGuard(StatementGuard guard);
+    // Ends both.
+    void setStatementGuard(std::nullptr_t);
 
     // While it lives, a statement of this connection stands paused inside its
     // progress handler so that the windows can take their events, and SQLite
-    // forbids the connection any other use until it goes on: handle() refuses
+    // forbids the connection any other use until it goes on: store() refuses
     // with a message instead of letting a repaint or a timer step into it.
     class PausedScope
     {
@@ -159,14 +163,11 @@ Q_SIGNALS:
     void aboutToClose();
 
 private:
-    static int authorizer(void* self, int action, const char* a3, const char* a4, const char* db,
-                          const char* trigger);
-    static void updateHook(void* self, int op, const char* dbName, const char* table,
-                           long long rowid);
+    Verdict noteAction(const StatementAction& action);
+    void noteRow(Store::RowOp op, const QString& table, qint64 row);
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Store> store_;
     QString folder_;
-    FolderLock lock_;
     QSet<QString> changed_;
     QString scopeTable_;
     QSet<QString> scopeColumns_;
@@ -175,7 +176,7 @@ private:
     QHash<QString, RowChanges> noticeRows_; // what the notice being delivered says
     bool deferred_ = false;
     QObject* deferredOriginator_ = nullptr;
-    StatementGuard guard_;
+    Store::ActionGuard guard_;
     bool paused_ = false;
     friend class Transaction;
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/field.h"
+#include "catalogue/data/store.h"
 
 #include <QList>
 #include <QObject>
@@ -12,17 +13,6 @@
 class Database;
 
 using Row = QList<QVariant>;
-
-// A value as the store holds it, for exports that write hundreds of thousands
-// of them: valid while the row's block stays read.
-struct RawCell
-{
-    int type = 5; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB
-    qint64 integer = 0;
-    double real = 0;
-    const char* data = nullptr; // text as UTF-8, or the blob's bytes
-    int bytes = 0;
-};
 
 // Rows with named fields and a current row: what the grids, editors, exports and
 // reports read, whether the rows come from a table or from a query.

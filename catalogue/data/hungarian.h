@@ -2,19 +2,13 @@
 
 #include <QString>
 
-struct sqlite3;
-
-// Hungarian text rules shared by the store and the code around it.
+// Hungarian text rules shared by the store and the code around it. The store
+// orders and compares by the same rules (the backend registers them with its
+// engine).
 namespace hungarian {
 
 // Name of the collation that every text column and index of the store declares.
 inline constexpr char CollationName[] = "HU";
-
-// Registers on the connection: the collation (Hungarian alphabet, letter case
-// ignored), Unicode-aware upper(), lower() and a case-insensitive like(), and
-// zelmo_prefix(value, prefix) that is 1 when value begins with prefix, ignoring case,
-// and zelmo_contains(value, part) that is 1 when value holds part, ignoring case.
-void registerOn(sqlite3* db);
 
 // The version of the rules the collation orders by (ICU's collator version,
 // "153.112.32.8"): an index built under another version may be out of order.

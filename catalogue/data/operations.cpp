@@ -1,6 +1,7 @@
 #include "catalogue/data/operations.h"
 
 #include "catalogue/data/database.h"
+#include "catalogue/data/dialect.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/schema.h"
 #include "catalogue/data/table.h"
@@ -11,11 +12,10 @@ namespace catalogue {
 
 void LockCassette(Database& db, int cassette)
 {
-    // Nothing to do on SQLite: the store has one writer at a time, and the
-    // transaction the rule runs in holds the write lock from its first write
-    // to its commit. An engine with row locks takes the cassette's row here.
-    Q_UNUSED(db);
-    Q_UNUSED(cassette);
+    // Where the store has one writer at a time, the transaction the rule runs
+    // in holds the write lock from its first write to its commit; an engine
+    // with row locks takes the cassette's row here.
+    db.dialect().lockCassette(db.store(), cassette);
 }
 
 int NextCassetteNumber(Database& db)
@@ -76,9 +76,7 @@ int FindOrAddName(Database& db, const QString& table, const QString& name)
     Query add(db, QStringLiteral("INSERT INTO %1 (nev) VALUES (:nev)").arg(t));
     add.setParam(QStringLiteral("nev"), stored);
     add.execSql();
-    Query id(db, QStringLiteral("SELECT last_insert_rowid()"));
-    id.open();
-    return id.value(0).toInt();
+    return int(db.store().lastInsertKey());
 }
 
 int RecordingLengthSum(Database& db, int cassette)

@@ -2,8 +2,6 @@
 
 #include "catalogue/data/database.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 namespace {
@@ -74,17 +72,17 @@ void Query::arrangeFields(int hiddenColumns)
     kindKnown_ = known;
 }
 
-void Query::bindParams(sqlite::Statement& st) const
+void Query::bindParams(Statement& st) const
 {
     for (auto it = params_.constBegin(); it != params_.constEnd(); ++it)
         st.bind(it.key(), it.value());
 }
 
-sqlite::Statement Query::prepareFields(const QString& sql, int hiddenColumns)
+Statement Query::prepareFields(const QString& sql, int hiddenColumns)
 {
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("A lekérdezés szövege üres."));
-    sqlite::Statement st(db_.handle(), sql);
+    Statement st(db_.store(), sql);
     if (st.isNull())
         throw DbError(QStringLiteral("A lekérdezés szövege üres."));
     if (st.columnCount() <= hiddenColumns)
@@ -115,7 +113,7 @@ void Query::open()
 {
     if (isActive())
         return;
-    sqlite::Statement st = prepareFields(sql_);
+    Statement st = prepareFields(sql_);
     stmt_ = std::move(st);
     rows_.clear();
     done_ = false;
@@ -154,29 +152,29 @@ bool Query::fetchRow()
         stmt_ = {};
         return false;
     }
-    storeRow(rows_, stmt_.handle());
+    storeRow(rows_, stmt_);
     return true;
 }
 
-void Query::storeRow(RowStore& rows, sqlite3_stmt* st)
+void Query::storeRow(RowStore& rows, const Statement& st)
 {
     for (int i = 0; i < fields_.size(); ++i) {
         if (kindKnown_.at(i))
             continue;
         // Expressions carry no declared type: the first value tells.
-        switch (sqlite3_column_type(st, columnOfField_[size_t(i)])) {
-        case SQLITE_NULL:
+        switch (st.columnKind(columnOfField_[size_t(i)])) {
+        case CellKind::Null:
             continue;
-        case SQLITE_INTEGER:
+        case CellKind::Integer:
             fields_[i].kind = FieldKind::Integer;
             break;
-        case SQLITE_FLOAT:
+        case CellKind::Real:
             fields_[i].kind = FieldKind::Float;
             break;
-        case SQLITE_BLOB:
+        case CellKind::Blob:
             fields_[i].kind = FieldKind::Blob;
             break;
-        default:
+        case CellKind::Text:
             // Text of any length, but text: exports write it, not "BLOB".
             fields_[i].kind = FieldKind::Alpha;
             break;
@@ -264,14 +262,14 @@ int Query::execSql()
     try {
         while (offset < text.size()) {
             int tail = int(text.size());
-            sqlite::Statement st(db_.handle(), text, offset, &tail);
+            Statement st = db_.store().prepareNext(text, offset, &tail);
             offset = tail;
             if (st.isNull())
                 continue;
             bindParams(st);
             while (st.step()) {
             }
-            changed += sqlite3_changes(db_.handle());
+            changed += st.changes();
         }
     } catch (...) {
         db_.notifyChanges(nullptr);

@@ -2,7 +2,7 @@
 
 #include "catalogue/data/dataset.h"
 #include "catalogue/data/rowstore.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QHash>
 #include <QStringList>
@@ -48,10 +48,10 @@ public:
 protected:
     // Prepares the text with its parameters and takes the fields from the result
     // columns after the first `hiddenColumns` ones, in the order asked for.
-    sqlite::Statement prepareFields(const QString& sql, int hiddenColumns = 0);
+    Statement prepareFields(const QString& sql, int hiddenColumns = 0);
     // Stores the statement's current row after the kinds the values tell.
-    void storeRow(RowStore& rows, sqlite3_stmt* st);
-    void bindParams(sqlite::Statement& st) const;
+    void storeRow(RowStore& rows, const Statement& st);
+    void bindParams(Statement& st) const;
 
 private:
     bool fetchRow();
@@ -61,7 +61,7 @@ private:
     QString sql_;
     QHash<QString, QVariant> params_;               // lower-case names without the colon
     QHash<QString, QPair<QString, QString>> looks_; // lower-case name -> label, format
-    sqlite::Statement stmt_;
+    Statement stmt_;
     RowStore rows_;
     QList<bool> kindKnown_; // by field
     QStringList order_;

@@ -1,7 +1,5 @@
 #include "catalogue/data/rowstore.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <limits>
 
@@ -13,23 +11,23 @@ constexpr int LengthBytes = int(sizeof(qint32));
 RawCell readCell(const char*& p)
 {
     RawCell c;
-    c.type = static_cast<unsigned char>(*p++);
+    c.type = static_cast<CellKind>(*p++);
     switch (c.type) {
-    case SQLITE_INTEGER:
+    case CellKind::Integer:
         std::memcpy(&c.integer, p, 8);
         p += 8;
         break;
-    case SQLITE_FLOAT:
+    case CellKind::Real:
         std::memcpy(&c.real, p, 8);
         p += 8;
         break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
+    case CellKind::Text:
+    case CellKind::Blob:
         std::memcpy(&c.bytes, p, LengthBytes);
         c.data = p + LengthBytes;
         p += LengthBytes + c.bytes;
         break;
-    default:
+    case CellKind::Null:
         break;
     }
     return c;
@@ -38,21 +36,22 @@ RawCell readCell(const char*& p)
 QVariant decode(const RawCell& c, const Field& f)
 {
     switch (c.type) {
-    case SQLITE_INTEGER:
+    case CellKind::Integer:
         // As the statement reads it: an int where it fits.
         return f.fromStore(c.integer >= std::numeric_limits<int>::min() &&
                                    c.integer <= std::numeric_limits<int>::max()
                                ? QVariant(int(c.integer))
                                : QVariant(c.integer));
-    case SQLITE_FLOAT:
+    case CellKind::Real:
         return f.fromStore(QVariant(c.real));
-    case SQLITE_TEXT:
+    case CellKind::Text:
         return f.fromStoreText(c.data, c.bytes);
-    case SQLITE_BLOB:
+    case CellKind::Blob:
         return f.fromStore(QVariant(QByteArray(c.data, c.bytes)));
-    default:
-        return QVariant();
+    case CellKind::Null:
+        break;
     }
+    return QVariant();
 }
 
 } // namespace
@@ -65,36 +64,26 @@ void RowStore::clear()
     starts_.shrink_to_fit();
 }
 
-void RowStore::append(sqlite3_stmt* st, const std::vector<int>& columnOfField)
+void RowStore::append(const Statement& st, const std::vector<int>& columnOfField)
 {
     // The row's size first, so that the buffer grows once per row.
     const size_t n = columnOfField.size();
     if (scratch_.size() < n)
         scratch_.resize(n);
-    qsizetype need = 0;
+    st.readCells(columnOfField.data(), n, scratch_.data());
+    qsizetype need = qsizetype(n);
     for (size_t f = 0; f < n; ++f) {
-        const int c = columnOfField[f];
-        RawCell& cell = scratch_[f];
-        cell.type = sqlite3_column_type(st, c);
+        const RawCell& cell = scratch_[f];
         switch (cell.type) {
-        case SQLITE_INTEGER:
-            cell.integer = sqlite3_column_int64(st, c);
-            need += 1 + 8;
+        case CellKind::Integer:
+        case CellKind::Real:
+            need += 8;
             break;
-        case SQLITE_FLOAT:
-            cell.real = sqlite3_column_double(st, c);
-            need += 1 + 8;
+        case CellKind::Text:
+        case CellKind::Blob:
+            need += LengthBytes + cell.bytes;
             break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            cell.data = cell.type == SQLITE_TEXT
-                            ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
-                            : static_cast<const char*>(sqlite3_column_blob(st, c));
-            cell.bytes = sqlite3_column_bytes(st, c);
-            need += 1 + LengthBytes + cell.bytes;
-            break;
-        default:
-            need += 1;
+        case CellKind::Null:
             break;
         }
     }
@@ -106,23 +95,23 @@ void RowStore::append(sqlite3_stmt* st, const std::vector<int>& columnOfField)
         const RawCell& cell = scratch_[f];
         *out++ = char(cell.type);
         switch (cell.type) {
-        case SQLITE_INTEGER:
+        case CellKind::Integer:
             std::memcpy(out, &cell.integer, 8);
             out += 8;
             break;
-        case SQLITE_FLOAT:
+        case CellKind::Real:
             std::memcpy(out, &cell.real, 8);
             out += 8;
             break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
+        case CellKind::Text:
+        case CellKind::Blob:
             std::memcpy(out, &cell.bytes, LengthBytes);
             out += LengthBytes;
             if (cell.bytes > 0)
                 std::memcpy(out, cell.data, size_t(cell.bytes));
             out += cell.bytes;
             break;
-        default:
+        case CellKind::Null:
             break;
         }
     }

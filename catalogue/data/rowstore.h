@@ -1,14 +1,13 @@
 #pragma once
 
 #include "catalogue/data/dataset.h"
+#include "catalogue/data/store.h"
 
 #include <QByteArray>
 
 #include <vector>
 
-struct sqlite3_stmt;
-
-// Result rows kept as the store handed them over: per value a type byte and its
+// Result rows kept as the store handed them over: per value a kind byte and its
 // bytes, one buffer for all. A long result costs little more than its text, and
 // reading it costs little more than stepping the statement; values become
 // QVariants only when a cell is shown or exported.
@@ -20,7 +19,7 @@ public:
 
     // Appends the statement's current row: `columnOfField` names, for each
     // field in order, the result column it comes from.
-    void append(sqlite3_stmt* st, const std::vector<int>& columnOfField);
+    void append(const Statement& st, const std::vector<int>& columnOfField);
 
     QVariant value(int row, int field, const Field& f) const;
     void raw(int row, std::vector<RawCell>& cells) const;

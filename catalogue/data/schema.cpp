@@ -1,13 +1,12 @@
 #include "catalogue/data/schema.h"
 
+#include "catalogue/data/dialect.h"
 #include "catalogue/data/hungarian.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QDir>
 #include <QHash>
 #include <QSet>
-
-#include <sqlite3.h>
 
 namespace schema {
 
@@ -275,31 +274,38 @@ QString createIndexSql(const QString& table, const IndexDef& index)
 namespace {
 
 // Plain text without the program's collation: any tool reads it.
-void recordCollationVersion(sqlite3* db)
+void recordCollationVersion(Store& db)
 {
-    sqlite::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 "
-                                    "(name TEXT PRIMARY KEY, version TEXT NOT NULL)")
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 "
+                           "(name TEXT PRIMARY KEY, version TEXT NOT NULL)")
+                .arg(QLatin1String(CollationTable)));
+    Statement st(db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, version) "
+                                    "VALUES (?1, ?2)")
                          .arg(QLatin1String(CollationTable)));
-    sqlite::Statement st(db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, version) "
-                                            "VALUES (?1, ?2)")
-                                 .arg(QLatin1String(CollationTable)));
     st.bind(1, QString::fromLatin1(hungarian::CollationName));
     st.bind(2, hungarian::collatorVersion());
     st.step();
 }
 
 // The tables with an index that orders by the collation.
-QStringList tablesWithCollatedIndexes(sqlite3* db)
+QStringList tablesWithCollatedIndexes(Store& db)
 {
-    sqlite::Statement st(
-        db, QStringLiteral("SELECT DISTINCT m.tbl_name FROM sqlite_master m, "
-                           "pragma_index_xinfo(m.name) x WHERE m.type='index' AND x.key=1 "
-                           "AND x.coll=?1 ORDER BY m.tbl_name"));
+    Statement st(db, db.dialect().collatedIndexTablesSql());
     st.bind(1, QString::fromLatin1(hungarian::CollationName));
     QStringList tables;
     while (st.step())
-        tables << st.value(0).toString();
+        tables << st.text(0);
     return tables;
+}
+
+// Undoes what was done since the savepoint and ends it; a failure of that
+// leaves nothing more to undo.
+void rollBackTo(Store& db, const QString& savepoint)
+{
+    try {
+        db.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint));
+    } catch (const DbError&) {
+    }
 }
 
 // The reindexing that a store's recorded version asks for; `current` false
@@ -311,7 +317,7 @@ struct CollationWork
     QStringList tables;
 };
 
-CollationWork collationWork(sqlite3* db)
+CollationWork collationWork(Store& db)
 {
     CollationWork work;
     work.recorded = recordedCollationVersion(db);
@@ -324,11 +330,11 @@ CollationWork collationWork(sqlite3* db)
 
 // Runs the work in one transaction; false when the store cannot be written
 // (it is then as it was).
-bool runCollationWork(sqlite3* db, const CollationWork& work,
+bool runCollationWork(Store& db, const CollationWork& work,
                       const std::function<void(const QString& table)>& before)
 {
     try {
-        sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_reindex"));
+        db.exec(QStringLiteral("SAVEPOINT zelmo_reindex"));
     } catch (const DbError&) {
         return false;
     }
@@ -336,45 +342,47 @@ bool runCollationWork(sqlite3* db, const CollationWork& work,
         for (const QString& table : work.tables) {
             if (before)
                 before(table);
-            sqlite::exec(db, QStringLiteral("REINDEX \"%1\"").arg(table));
+            db.exec(db.dialect().reindexTableSql(table));
         }
         recordCollationVersion(db);
-        sqlite::exec(db, QStringLiteral("RELEASE zelmo_reindex"));
+        db.exec(QStringLiteral("RELEASE zelmo_reindex"));
         return true;
     } catch (const DbError&) {
-        sqlite3_exec(db, "ROLLBACK TO zelmo_reindex; RELEASE zelmo_reindex", nullptr, nullptr,
-                     nullptr);
+        rollBackTo(db, QStringLiteral("zelmo_reindex"));
         return false;
     }
 }
 
 } // namespace
 
-void createAll(sqlite3* db)
+void createAll(Store& db)
 {
     for (const TableDef& t : tables()) {
-        sqlite::exec(db, t.createSql);
+        db.exec(t.createSql);
         for (const IndexDef& i : t.indexes)
-            sqlite::exec(db, createIndexSql(t.name, i));
+            db.exec(createIndexSql(t.name, i));
     }
     recordCollationVersion(db);
 }
 
-QString recordedCollationVersion(sqlite3* db)
+QString recordedCollationVersion(Store& db)
 {
-    sqlite::Statement has(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' "
-                                             "AND name=?1"));
-    has.bind(1, QString::fromLatin1(CollationTable));
-    if (!has.step())
+    bool recorded = false;
+    {
+        Statement has(db, db.dialect().tableNamesSql());
+        while (!recorded && has.step())
+            recorded = has.text(0) == QLatin1String(CollationTable);
+    }
+    if (!recorded)
         return QString();
-    sqlite::Statement st(
+    Statement st(
         db,
         QStringLiteral("SELECT version FROM %1 WHERE name=?1").arg(QLatin1String(CollationTable)));
     st.bind(1, QString::fromLatin1(hungarian::CollationName));
-    return st.step() ? st.value(0).toString() : QString();
+    return st.step() ? st.text(0) : QString();
 }
 
-QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress)
+QString rebuildStaleCollatedIndexes(Store& db, const IndexProgress& progress)
 {
     const CollationWork work = collationWork(db);
     if (work.current)
@@ -389,24 +397,24 @@ QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress)
     return work.recorded.isNull() ? QStringLiteral("") : work.recorded;
 }
 
-void createMissingIndexes(sqlite3* db, const IndexProgress& progress)
+void createMissingIndexes(Store& db, const IndexProgress& progress)
 {
     // Each statement is done before an index is dropped: SQLite refuses to
     // drop one while a statement still reads.
-    const auto hasField = [db](const QString& table, const QString& field) {
-        sqlite::Statement st(db, QStringLiteral("SELECT count(*) FROM pragma_table_info(?1) "
-                                                "WHERE lower(name)=lower(?2)"));
+    const auto hasField = [&db](const QString& table, const QString& field) {
+        Statement st(db, db.dialect().columnListSql());
         st.bind(1, table);
-        st.bind(2, field);
-        return st.step() && st.int64(0) > 0;
+        while (st.step())
+            if (st.text(0).compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     };
-    const auto columnsOf = [db](const QString& index) {
+    const auto columnsOf = [&db](const QString& index) {
         QStringList present;
-        sqlite::Statement st(db, QStringLiteral("SELECT lower(name) FROM pragma_index_info(?1) "
-                                                "ORDER BY seqno"));
+        Statement st(db, db.dialect().indexColumnsSql());
         st.bind(1, index);
         while (st.step())
-            present << st.value(0).toString();
+            present << st.text(0).toLower();
         return present;
     };
     struct Build
@@ -446,32 +454,31 @@ void createMissingIndexes(sqlite3* db, const IndexProgress& progress)
             progress(t.name, reindexed + int(b), total);
         // The old index goes only together with the new one's making.
         try {
-            sqlite::exec(db, QStringLiteral("SAVEPOINT zelmo_index"));
+            db.exec(QStringLiteral("SAVEPOINT zelmo_index"));
         } catch (const DbError&) {
             continue;
         }
         try {
             if (builds[b].replaces)
-                sqlite::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(name));
-            sqlite::exec(db, createIndexSql(t.name, i));
-            sqlite::exec(db, QStringLiteral("RELEASE zelmo_index"));
+                db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+            db.exec(createIndexSql(t.name, i));
+            db.exec(QStringLiteral("RELEASE zelmo_index"));
         } catch (const DbError&) {
             // A read-only folder: the lists still work, only slower.
-            sqlite3_exec(db, "ROLLBACK TO zelmo_index; RELEASE zelmo_index", nullptr, nullptr,
-                         nullptr);
+            rollBackTo(db, QStringLiteral("zelmo_index"));
         }
     }
 }
 
-StructureCheck checkStructure(sqlite3* db)
+StructureCheck checkStructure(Store& db)
 {
     StructureCheck check;
     for (const TableDef& t : tables()) {
-        sqlite::Statement st(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?1)"));
+        Statement st(db, db.dialect().columnListSql());
         st.bind(1, t.name);
         QSet<QString> present;
         while (st.step())
-            present.insert(st.value(0).toString());
+            present.insert(st.text(0).toLower());
         if (present.isEmpty()) {
             check.missingTables << t.name;
             continue;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class Store;
 struct sqlite3;
 
 // The structure of a catalogue store: the seven tables with their fields, keys
@@ -67,7 +68,7 @@ QString storeIndexName(const QString& table, const QString& indexName);
 QString createIndexSql(const QString& table, const IndexDef& index);
 
 // Creates every table and index in an empty store.
-void createAll(sqlite3* db);
+void createAll(Store& db);
 // Builds the model's indexes a store made by an earlier version lacks, or has
 // on other columns, where their field is there; a store that cannot be
 // written is left as it is.
@@ -76,7 +77,7 @@ void createAll(sqlite3* db);
 using IndexProgress = std::function<void(const QString& table, int done, int total)>;
 // It also rebuilds the collated indexes first when they were built under
 // other Hungarian rules (see rebuildStaleCollatedIndexes).
-void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
+void createMissingIndexes(Store& db, const IndexProgress& progress = {});
 
 // The store records the version of the Hungarian rules (ICU's collator) its
 // collated indexes were built under, in a table of its own. A newer ICU may
@@ -86,9 +87,9 @@ void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
 // in one transaction and the version is recorded. Returns the version found
 // before ("" for none) when it rebuilt, a null string when nothing was to do
 // or the store cannot be written.
-QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress = {});
+QString rebuildStaleCollatedIndexes(Store& db, const IndexProgress& progress = {});
 // The version recorded in the store; empty when none is.
-QString recordedCollationVersion(sqlite3* db);
+QString recordedCollationVersion(Store& db);
 // The table that holds it, which is no catalogue table.
 inline constexpr char CollationTable[] = "zelmo_collation";
 
@@ -105,6 +106,14 @@ struct StructureCheck
     QStringList missingFields; // "vk.kinek": fields a table of the store lacks
     bool current() const { return missingTables.isEmpty() && missingFields.isEmpty(); }
 };
+StructureCheck checkStructure(Store& db);
+
+// The same on a SQLite connection of the caller's own (the maintenance tool's
+// SQLite-only work, a second reader of the file).
+void createAll(sqlite3* db);
+void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
+QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress = {});
+QString recordedCollationVersion(sqlite3* db);
 StructureCheck checkStructure(sqlite3* db);
 
 // The catalogue's table files of the old version in `folder` ("vk.DB" …, names

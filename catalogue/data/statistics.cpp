@@ -1,12 +1,9 @@
 #include "catalogue/data/statistics.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/sqlite.h"
 
 #include <QHash>
 #include <QMap>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -14,19 +11,12 @@ namespace catalogue {
 
 namespace {
 
-QString text(sqlite3_stmt* st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
 QHash<int, QString> names(Database& db, const char* table)
 {
     QHash<int, QString> map;
-    sqlite::Statement st(db.handle(),
-                         QStringLiteral("SELECT az, nev FROM %1").arg(QLatin1String(table)));
+    Statement st(db.store(), QStringLiteral("SELECT az, nev FROM %1").arg(QLatin1String(table)));
     while (st.step())
-        map.insert(sqlite3_column_int(st.handle(), 0), text(st.handle(), 1));
+        map.insert(int(st.int64(0)), st.text(1));
     return map;
 }
 
@@ -75,17 +65,16 @@ CollectionStatistics CollectStatistics(Database& db)
     // The cassettes once: their count, free tape, loans and type names.
     QHash<int, QString> typeOf;
     {
-        sqlite::Statement st(db.handle(),
-                             QStringLiteral("SELECT vk, szabad, kolcsonadva = 'I' COLLATE BINARY, "
-                                            "coalesce(tipus_nev, '') FROM vk"));
+        Statement st(db.store(),
+                     QStringLiteral("SELECT vk, szabad, kolcsonadva = 'I' COLLATE BINARY, "
+                                    "coalesce(tipus_nev, '') FROM vk"));
         while (st.step()) {
-            sqlite3_stmt* h = st.handle();
             ++s.cassettes;
-            const int free = sqlite3_column_int(h, 1);
+            const int free = int(st.int64(1));
             if (free > 0)
                 s.minutesFree += free;
-            s.lent += sqlite3_column_int(h, 2);
-            typeOf.insert(sqlite3_column_int(h, 0), text(h, 3));
+            s.lent += int(st.int64(2));
+            typeOf.insert(int(st.int64(0)), st.text(3));
         }
     }
     // The recordings once, counted in memory: a GROUP BY per chart would read
@@ -95,18 +84,17 @@ CollectionStatistics CollectStatistics(Database& db)
     QHash<int, int> perCassette;
     QMap<int, int> years;
     {
-        sqlite::Statement st(
-            db.handle(),
+        Statement st(
+            db.store(),
             QStringLiteral("SELECT vk, mufaj, minoseg, hossz, substr(datum, 1, 4) FROM felvetel"));
         while (st.step()) {
-            sqlite3_stmt* h = st.handle();
             ++s.recordings;
-            s.minutesRecorded += sqlite3_column_int64(h, 3);
-            ++perCassette[sqlite3_column_int(h, 0)];
-            ++genres[sqlite3_column_type(h, 1) == SQLITE_NULL ? -1 : sqlite3_column_int64(h, 1)];
-            ++qualities[sqlite3_column_type(h, 2) == SQLITE_NULL ? -1 : sqlite3_column_int64(h, 2)];
-            if (sqlite3_column_type(h, 4) != SQLITE_NULL)
-                ++years[sqlite3_column_int(h, 4)];
+            s.minutesRecorded += st.int64(3);
+            ++perCassette[int(st.int64(0))];
+            ++genres[st.columnKind(1) == CellKind::Null ? -1 : st.int64(1)];
+            ++qualities[st.columnKind(2) == CellKind::Null ? -1 : st.int64(2)];
+            if (st.columnKind(4) != CellKind::Null)
+                ++years[int(st.int64(4))];
         }
     }
     s.byGenre = byKey(genres, names(db, "mufaj"));

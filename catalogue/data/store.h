@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,17 @@ enum class CellKind : quint8
     Real,
     Text,
     Blob,
+};
+
+// A value as the store holds it, for the rows kept as bytes and for exports
+// that write hundreds of thousands of them: valid while its row stays read.
+struct RawCell
+{
+    CellKind type = CellKind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr; // text as UTF-8, or the blob's bytes
+    int bytes = 0;
 };
 
 // The engine's side of one prepared statement. Only a backend implements it;
@@ -47,6 +59,31 @@ public:
     // Text as UTF-8 or a blob's bytes, valid until the next step; size in bytes.
     virtual const char* bytes(int i) const = 0;
     virtual int size(int i) const = 0;
+    // The current row's cells of `columns` at once, text and blobs pointing into
+    // the engine's row: one call per row where a long result is kept.
+    virtual void readCells(const int* columns, size_t count, RawCell* out) const
+    {
+        for (size_t c = 0; c < count; ++c) {
+            const int i = columns[c];
+            RawCell& cell = out[c];
+            cell.type = columnKind(i);
+            switch (cell.type) {
+            case CellKind::Integer:
+                cell.integer = int64(i);
+                break;
+            case CellKind::Real:
+                cell.real = real(i);
+                break;
+            case CellKind::Text:
+            case CellKind::Blob:
+                cell.data = bytes(i);
+                cell.bytes = size(i);
+                break;
+            case CellKind::Null:
+                break;
+            }
+        }
+    }
 
     // Rows the last step of an INSERT, UPDATE or DELETE changed.
     virtual int changes() const = 0;
@@ -80,6 +117,10 @@ public:
     const char* bytes(int i) const { return p_->bytes(i); }
     int size(int i) const { return p_->size(i); }
     QString text(int i) const { return QString::fromUtf8(p_->bytes(i), p_->size(i)); }
+    void readCells(const int* columns, size_t count, RawCell* out) const
+    {
+        p_->readCells(columns, count, out);
+    }
     // The cell in its natural type: int (or qint64 when it does not fit), double,
     // QString, QByteArray, or a null QVariant.
     QVariant value(int i) const;
@@ -116,6 +157,8 @@ struct StatementAction
     QString object; // the table (index, pragma, file attached) it touches
     QString detail; // the column of a Read or Update, a pragma's value, an attached name
     QString schema; // the schema or attached database, empty for the main one
+    // The engine's own bookkeeping (its catalogue of tables), no table of the user's.
+    bool engineInternal = false;
 };
 
 enum class Verdict
@@ -179,3 +222,19 @@ public:
 };
 
 inline Statement::Statement(Store& store, const QString& sql) : p_(store.prepareBackend(sql)) {}
+
+// How a connection takes its data folder (see the folder lock of the store).
+enum class StoreAccess
+{
+    Shared,    // in use, beside others
+    Catalogue, // the catalogue program, for its whole run, alone
+    Exclusive, // the maintenance tool, for one operation
+};
+
+// The one place where the engine is chosen: opens the catalogue's store for
+// the data folder `folder`, creating the folder and an empty store with the
+// full structure when there is none. A folder that holds the old version's
+// tables and no store is refused instead: an empty store beside them would
+// hide the old catalogue (the maintenance tool brings it over). Throws
+// DbError with a clear message.
+std::unique_ptr<Store> OpenCatalogueStore(const QString& folder, StoreAccess access);

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -161,9 +160,9 @@ void Table::prepareStatements()
         cols << QStringLiteral("t.") + quoted(fields_.at(i).name);
     lookupStmts_.clear();
     for (const Lookup& l : std::as_const(lookups_))
-        lookupStmts_.push_back(sqlite::Statement(
-            db_.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1 LIMIT 1")
-                              .arg(quoted(l.resultColumn), quoted(l.table), quoted(l.keyColumn))));
+        lookupStmts_.push_back(Statement(
+            db_.store(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1 LIMIT 1")
+                             .arg(quoted(l.resultColumn), quoted(l.table), quoted(l.keyColumn))));
     // Lookups are read with the row, so a name never lags behind its key.
     for (const Lookup& l : std::as_const(lookups_))
         cols << QStringLiteral("(SELECT %1 FROM %2 WHERE %3=t.%4 LIMIT 1)")
@@ -171,17 +170,16 @@ void Table::prepareStatements()
                          quoted(fields_.at(l.keyField).name));
     if (cols.isEmpty())
         cols << QStringLiteral("NULL");
-    fetch_ =
-        sqlite::Statement(db_.handle(), QStringLiteral("SELECT %1 FROM %2 AS t WHERE t.rowid=?1")
-                                            .arg(cols.join(QLatin1Char(',')), quoted(tableName_)));
+    fetch_ = Statement(db_.store(), QStringLiteral("SELECT %1 FROM %2 AS t WHERE t.rowid=?1")
+                                        .arg(cols.join(QLatin1Char(',')), quoted(tableName_)));
     prepareKeys();
 }
 
 void Table::prepareKeys()
 {
-    keysStmt_ = sqlite::Statement(
-        db_.handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                          .arg(quoted(tableName_), whereClause(QString()), orderClause()));
+    keysStmt_ =
+        Statement(db_.store(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                                   .arg(quoted(tableName_), whereClause(QString()), orderClause()));
 }
 
 QString Table::orderClause() const
@@ -248,7 +246,7 @@ void Table::computeDerived(Row& row, bool lookups)
     if (lookups) {
         for (int i = 0; i < lookups_.size(); ++i) {
             const Lookup& l = lookups_.at(i);
-            sqlite::Statement& st = lookupStmts_[size_t(i)];
+            Statement& st = lookupStmts_[size_t(i)];
             st.reset();
             QVariant result;
             if (!row.at(l.keyField).isNull()) {
@@ -287,7 +285,7 @@ Row Table::rowAt(int row)
     }
     const bool own = !db_.inTransaction();
     if (own)
-        sqlite::exec(db_.handle(), QStringLiteral("BEGIN"));
+        db_.store().exec(QStringLiteral("BEGIN"));
     try {
         Row r = fetch(key);
         cache_.insert(key, r);
@@ -298,11 +296,16 @@ Row Table::rowAt(int row)
                 cache_.insert(k, fetch(k));
         }
         if (own)
-            sqlite::exec(db_.handle(), QStringLiteral("COMMIT"));
+            db_.store().exec(QStringLiteral("COMMIT"));
         return r;
     } catch (...) {
-        if (own)
-            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (own) {
+            try {
+                db_.store().exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+                // The read's own failure is the one to report.
+            }
+        }
         throw;
     }
 }
@@ -465,9 +468,8 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
             }
             cond = col + QStringLiteral("=:zelmo_v");
         }
-        sqlite::Statement st(db_.handle(),
-                             QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
-                                 .arg(quoted(tableName_), whereClause(cond), orderClause()));
+        Statement st(db_.store(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
+                                      .arg(quoted(tableName_), whereClause(cond), orderClause()));
         if (!filterField_.isEmpty() && !filterValue_.isNull())
             st.bind(QStringLiteral("zelmo_filter"), filterValue_);
         if (!bound.isNull())
@@ -581,7 +583,7 @@ void Table::post()
                       .arg(quoted(tableName_), sets.join(QLatin1Char(',')))
                       .arg(cols.size() + 1);
         }
-        sqlite::Statement st(db_.handle(), sql);
+        Statement st(db_.store(), sql);
         for (int i = 0; i < values.size(); ++i)
             st.bind(i + 1, values.at(i));
         if (!inserting)
@@ -597,7 +599,7 @@ void Table::post()
             throw;
         }
         if (inserting) {
-            newKey = sqlite3_last_insert_rowid(db_.handle());
+            newKey = db_.store().lastInsertKey();
         } else if (structure_.rowidIsKey) {
             const QVariant k = buffer_.at(indexOf(structure_.primaryKey.first()));
             if (!k.isNull())
@@ -666,8 +668,8 @@ void Table::deleteRow()
     requireWritable();
     requireCurrent();
     const qint64 key = currentKey();
-    sqlite::Statement st(db_.handle(),
-                         QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(tableName_)));
+    Statement st(db_.store(),
+                 QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(tableName_)));
     st.bind(1, key);
     try {
         st.step();

@@ -2,7 +2,7 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dataset.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QFlags>
 #include <QHash>
@@ -117,9 +117,9 @@ private:
     std::vector<qint64> keys_;
     QHash<qint64, Row> cache_;
     int lastMiss_ = -2;
-    sqlite::Statement fetch_;
-    sqlite::Statement keysStmt_;
-    std::vector<sqlite::Statement> lookupStmts_;
+    Statement fetch_;
+    Statement keysStmt_;
+    std::vector<Statement> lookupStmts_;
 
     Row buffer_;
     Row original_;

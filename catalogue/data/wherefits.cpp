@@ -1,10 +1,7 @@
 #include "catalogue/data/wherefits.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/sqlite.h"
 #include "catalogue/data/tapemap.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -13,12 +10,11 @@ namespace catalogue {
 
 namespace {
 
-int counterColumn(sqlite3_stmt* st, int column)
+int counterColumn(const Statement& st, int column)
 {
-    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+    if (st.columnKind(column) == CellKind::Null)
         return -1;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return CounterMinutes(text, sqlite3_column_bytes(st, column));
+    return CounterMinutes(st.bytes(column), st.size(column));
 }
 
 } // namespace
@@ -32,11 +28,10 @@ WhereFits FindWhereFits(Database& db, int minutes)
     // sort in the store, which would cost an index look-up per recording.
     // The cassettes come in number order (the key is the row id); the
     // recordings are put in counter order here.
-    sqlite::Statement st(
-        db.handle(), QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
-                                    "UNION ALL "
-                                    "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
-    sqlite3_stmt* h = st.handle();
+    Statement st(db.store(),
+                 QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
+                                "UNION ALL "
+                                "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
 
     struct Cassette
     {
@@ -56,15 +51,14 @@ WhereFits FindWhereFits(Database& db, int minutes)
     cassettes.reserve(16384);
     recordings.reserve(131072);
     while (st.step()) {
-        const int cassette = sqlite3_column_int(h, 1);
-        if (sqlite3_column_int(h, 0) == 0) {
-            cassettes.push_back({cassette, std::max(0, sqlite3_column_int(h, 2)),
-                                 sqlite3_column_int(h, 3),
-                                 sqlite3_column_type(h, 3) != SQLITE_NULL});
+        const int cassette = int(st.int64(1));
+        if (st.int64(0) == 0) {
+            cassettes.push_back({cassette, std::max(0, int(st.int64(2))), int(st.int64(3)),
+                                 st.columnKind(3) != CellKind::Null});
             continue;
         }
-        int from = counterColumn(h, 3);
-        const int to = counterColumn(h, 4);
+        int from = counterColumn(st, 3);
+        const int to = counterColumn(st, 4);
         if (to < 0 || to < from)
             from = -1;
         recordings.push_back({cassette, from, to});

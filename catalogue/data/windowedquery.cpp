@@ -1,8 +1,7 @@
 #include "catalogue/data/windowedquery.h"
 
 #include "catalogue/data/database.h"
-
-#include <sqlite3.h>
+#include "catalogue/data/dialect.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ bool WindowedQuery::stepInOrder()
         if (rowCursor_.isNull()) {
             if (rowStatement_ >= rowSql_.size())
                 return false;
-            sqlite::Statement st(database().handle(), rowSql_.at(rowStatement_));
+            Statement st(database().store(), rowSql_.at(rowStatement_));
             bindParams(st);
             rowCursor_ = std::move(st);
         }
@@ -39,8 +38,7 @@ bool WindowedQuery::readInOrder(int first, Block& b)
         return false;
     const size_t count = b.rowOfPlace.size();
     for (size_t place = 0; place < count; ++place) {
-        if (!stepInOrder() ||
-            sqlite3_column_int64(rowCursor_.handle(), 0) != keys_[size_t(first) + place]) {
+        if (!stepInOrder() || rowCursor_.int64(0) != keys_[size_t(first) + place]) {
             // Not the rows of the keys after all: looked up by key from now on.
             nextInOrder_ = -1;
             rowCursor_ = {};
@@ -49,7 +47,7 @@ bool WindowedQuery::readInOrder(int first, Block& b)
             return false;
         }
         b.rowOfPlace[place] = b.rows.size();
-        storeRow(b.rows, rowCursor_.handle());
+        storeRow(b.rows, rowCursor_);
     }
     nextInOrder_ = first + int(count);
     return true;
@@ -59,7 +57,7 @@ void WindowedQuery::startKeyStatement()
 {
     keyStmt_ = {};
     while (keyStatement_ < keySql_.size()) {
-        sqlite::Statement st(database().handle(), keySql_.at(keyStatement_));
+        Statement st(database().store(), keySql_.at(keyStatement_));
         if (!st.isNull()) {
             bindParams(st);
             keyStmt_ = std::move(st);
@@ -74,7 +72,7 @@ bool WindowedQuery::fetchKey()
 {
     while (!keysDone_) {
         if (keyStmt_.step()) {
-            keys_.push_back(sqlite3_column_int64(keyStmt_.handle(), 0));
+            keys_.push_back(keyStmt_.int64(0));
             return true;
         }
         ++keyStatement_;
@@ -214,23 +212,19 @@ const WindowedQuery::Block* WindowedQuery::block(int row)
 void WindowedQuery::lookUp(size_t first, Block& b)
 {
     const size_t end = first + b.rowOfPlace.size();
-    QByteArray list = "[";
-    for (size_t k = first; k < end; ++k) {
-        if (k > first)
-            list += ',';
-        list += QByteArray::number(keys_[k]);
-    }
-    list += ']';
+    QVariantList keys;
+    keys.reserve(qsizetype(end - first));
+    for (size_t k = first; k < end; ++k)
+        keys << keys_[k];
     rowStmt_.reset();
     bindParams(rowStmt_);
-    rowStmt_.bind(QStringLiteral("keys"), QString::fromLatin1(list));
-    sqlite3_stmt* st = rowStmt_.handle();
+    rowStmt_.bind(QStringLiteral("keys"), database().dialect().keyArrayValue(keys));
     while (rowStmt_.step()) {
-        const qint64 place = sqlite3_column_int64(st, 0);
+        const qint64 place = rowStmt_.int64(0);
         if (place < 0 || size_t(place) >= b.rowOfPlace.size())
             continue;
         b.rowOfPlace[size_t(place)] = b.rows.size();
-        storeRow(b.rows, st);
+        storeRow(b.rows, rowStmt_);
     }
 }
 

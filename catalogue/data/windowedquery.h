@@ -12,9 +12,9 @@
 // kept. Memory stays bounded by the keys and a small cache, whatever the
 // length of the result.
 //
-// setSql() gives the rows of the keys bound as :keys (a JSON array of the
-// keys of one block): its first column is each key's place in that array
-// (json_each's "key" column), the rest are the fields.
+// setSql() gives the rows of the keys bound as :keys (the keys of one block,
+// read through the dialect's keyArray): its first column is each key's place
+// in that list (the key array's "place"), the rest are the fields.
 class WindowedQuery : public Query
 {
     Q_OBJECT
@@ -73,10 +73,10 @@ private:
     // Rows read in order: the statement, and the row its next step gives (-1:
     // no longer, after a key that did not agree).
     int rowStatement_ = 0;
-    sqlite::Statement rowCursor_;
+    Statement rowCursor_;
     int nextInOrder_ = 0;
-    sqlite::Statement keyStmt_;
-    sqlite::Statement rowStmt_;
+    Statement keyStmt_;
+    Statement rowStmt_;
     std::vector<qint64> keys_;
     bool keysDone_ = true;
     QHash<int, Block> blocks_;

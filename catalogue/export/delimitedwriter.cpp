@@ -221,10 +221,10 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
                 const RawCell& cell = cells[size_t(i)];
                 const bool integer =
                     field.kind == FieldKind::Integer || field.kind == FieldKind::AutoInc;
-                if (cell.type == 1 /* SQLITE_INTEGER */ && integer) {
+                if (cell.type == CellKind::Integer && integer) {
                     writer.writeNumber(cell.integer);
                     written = true;
-                } else if (cell.type == 3 /* SQLITE_TEXT */ && field.kind == FieldKind::Alpha) {
+                } else if (cell.type == CellKind::Text && field.kind == FieldKind::Alpha) {
                     if (!enclosed && breaksLine(cell.data, cell.bytes, separatorByte)) {
                         writer.writeAscii('"');
                         writer.writeUtf8(cell.data, cell.bytes, '"');
@@ -233,7 +233,7 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
                         writer.writeUtf8(cell.data, cell.bytes, quoteByte);
                     }
                     written = true;
-                } else if (cell.type == 3 &&
+                } else if (cell.type == CellKind::Text &&
                            (field.kind == FieldKind::Date || field.kind == FieldKind::Time)) {
                     const QByteArray key = QByteArray::fromRawData(cell.data, cell.bytes);
                     auto it = storedTexts.constFind(key);
@@ -243,7 +243,7 @@ DelimitedResult WriteDelimited(DataSet& dataSet, const DelimitedOptions& options
                                                texts.text(field, dataSet.valueAt(row, i), options));
                     writeText(*it);
                     written = true;
-                } else if (cell.type == 5 /* SQLITE_NULL */ && field.kind != FieldKind::Memo &&
+                } else if (cell.type == CellKind::Null && field.kind != FieldKind::Memo &&
                            field.kind != FieldKind::Blob) {
                     written = true;
                 }

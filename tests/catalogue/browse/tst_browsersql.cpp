@@ -3,7 +3,7 @@
 #include "catalogue/browse/browsersql.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/windowedquery.h"
 
 #include <QTemporaryDir>
@@ -92,7 +92,7 @@ void TestBrowserSql::sqlText()
                              "mufaj_nev", "minoseg_nev", "tipus_nev"}) {
         const BrowserKeys k = BuildBrowserKeys(db_, {}, QLatin1String(sort));
         for (const QString& statement : k.statements + k.rowStatements) {
-            sqlite::Statement plan(db_.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+            Statement plan(db_.store(), QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
             for (auto it = k.params.constBegin(); it != k.params.constEnd(); ++it)
                 plan.bind(it.key(), it.value());
             while (plan.step())

@@ -1,6 +1,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
 #include "catalogue/data/table.h"
 
 #include <QTemporaryDir>
@@ -157,18 +158,20 @@ void TestOperations::freeTapeFollowsInTheSameCommit()
     db_->exec(QStringLiteral(
         "INSERT INTO vk (vk, azonosito, hossz, szabad) VALUES (1,'00001',120,120);"
         "INSERT INTO felvetel (vk, felvetel, hossz) VALUES (1,1,10), (1,2,20), (1,3,30)"));
+    // Commits and changed rows as the engine counts them.
+    sqlite3* engine = static_cast<SqliteStore&>(db_->store()).handle();
     int commits = 0;
     sqlite3_commit_hook(
-        db_->handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+        engine, [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
     catalogue::DeleteRecording(*db_, 1, 2);
-    sqlite3_commit_hook(db_->handle(), nullptr, nullptr);
+    sqlite3_commit_hook(engine, nullptr, nullptr);
     QCOMPARE(commits, 1);
     QCOMPARE(count(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), 80);
 
     // An already right figure is not written again.
-    const int changes = sqlite3_total_changes(db_->handle());
+    const int changes = sqlite3_total_changes(engine);
     catalogue::UpdateFreeTape(*db_, 1);
-    QCOMPARE(sqlite3_total_changes(db_->handle()), changes);
+    QCOMPARE(sqlite3_total_changes(engine), changes);
 }
 
 void TestOperations::recordingOfMissingCassetteIsRefused()

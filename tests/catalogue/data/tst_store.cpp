@@ -3,7 +3,11 @@
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/folderlock.h"
+#include "catalogue/data/sqlite/hungarian.h"
+#include "catalogue/data/sqlite/sqlite.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
+#include "catalogue/data/store.h"
 
 #include <QFile>
 #include <QProcess>
@@ -203,7 +207,7 @@ void TestStore::engineErrorsInHungarian()
             const auto closer = qScopeGuard([other] { sqlite3_close_v2(other); });
             if (how == QLatin1String("lock")) {
                 sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-                sqlite3_busy_timeout(db.handle(), 10);
+                sqlite3_busy_timeout(static_cast<SqliteStore&>(db.store()).handle(), 10);
             }
             Query q(db, QStringLiteral("UPDATE vk SET hossz = 1"));
             q.execSql();
@@ -250,12 +254,12 @@ void TestStore::olderStructureIsNamed()
     QTemporaryDir tmp;
     Database db;
     db.open(tmp.path());
-    QCOMPARE(schema::checkStructure(db.handle()).missingFields, QStringList());
+    QCOMPARE(schema::checkStructure(db.store()).missingFields, QStringList());
     db.exec(QStringLiteral(
         "DROP INDEX vk_idx_kolcsonadva; ALTER TABLE vk DROP COLUMN kolcsonadva; "
         "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN rendezte; "
         "DROP TABLE programok"));
-    const schema::StructureCheck check = schema::checkStructure(db.handle());
+    const schema::StructureCheck check = schema::checkStructure(db.store());
     QCOMPARE(check.missingFields,
              (QStringList{QStringLiteral("vk.kolcsonadva"), QStringLiteral("felvetel.rendezte")}));
     QCOMPARE(check.missingTables, QStringList{QStringLiteral("programok")});
@@ -280,16 +284,15 @@ void TestStore::earlierStoreGetsTheNewIndexes()
                            "DROP INDEX felvetel_idx_mufaj; DROP INDEX vk_idx_tipus;"
                            "DROP INDEX felvetel_idx_rendezte; ALTER TABLE felvetel DROP COLUMN "
                            "rendezte"));
-    schema::createMissingIndexes(db.handle());
+    schema::createMissingIndexes(db.store());
     const auto has = [&](const char* name) {
-        sqlite::Statement st(db.handle(),
-                             QStringLiteral("SELECT 1 FROM sqlite_master WHERE name=?1"));
+        Statement st(db.store(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name=?1"));
         st.bind(1, QLatin1String(name));
         return st.step();
     };
     QVERIFY(has("felvetel_idx_mufaj"));
-    sqlite::Statement cim(db.handle(), QStringLiteral("SELECT group_concat(name) FROM "
-                                                      "pragma_index_info('felvetel_idx_cim')"));
+    Statement cim(db.store(), QStringLiteral("SELECT group_concat(name) FROM "
+                                             "pragma_index_info('felvetel_idx_cim')"));
     QVERIFY(cim.step());
     QCOMPARE(cim.value(0).toString(), QStringLiteral("cim,vk,felvetel"));
     QVERIFY(has("vk_idx_tipus"));
@@ -308,7 +311,7 @@ int backwards(void*, int lenA, const void* a, int lenB, const void* b)
 
 QString integrityOf(Database& db)
 {
-    sqlite::Statement st(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+    Statement st(db.store(), QStringLiteral("PRAGMA integrity_check"));
     st.step();
     return st.value(0).toString();
 }
@@ -321,7 +324,7 @@ void TestStore::indexesOfAnotherCollatorAreRebuilt()
     {
         Database db;
         db.open(tmp.path());
-        QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+        QCOMPARE(schema::recordedCollationVersion(db.store()), hungarian::collatorVersion());
         QVERIFY(!db.tableNames().contains(QLatin1String(schema::CollationTable)));
     }
     // Rows written by a program whose ICU ordered differently, and said so.
@@ -342,13 +345,13 @@ void TestStore::indexesOfAnotherCollatorAreRebuilt()
     db.open(tmp.path());
     QVERIFY(integrityOf(db) != QLatin1String("ok"));
     QStringList reported;
-    schema::createMissingIndexes(db.handle(), [&](const QString& table, int done, int total) {
+    schema::createMissingIndexes(db.store(), [&](const QString& table, int done, int total) {
         reported << QStringLiteral("%1 %2/%3").arg(table).arg(done).arg(total);
     });
     QVERIFY2(reported.contains(QStringLiteral("felvetel 0/7")), qPrintable(reported.join(u',')));
     QCOMPARE(reported.size(), 7); // every table with a collated index, none built besides
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-    QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+    QCOMPARE(schema::recordedCollationVersion(db.store()), hungarian::collatorVersion());
     // Searches through the indexes find the rows again, in the Hungarian order.
     Query q(db, QStringLiteral("SELECT group_concat(cim, '|') FROM (SELECT cim FROM felvetel "
                                "WHERE cim >= 'a' ORDER BY cim)"));
@@ -359,7 +362,7 @@ void TestStore::indexesOfAnotherCollatorAreRebuilt()
     QCOMPARE(one.value(0).toInt(), 1);
     // Once recorded, a later start has nothing to do.
     reported.clear();
-    schema::createMissingIndexes(db.handle(),
+    schema::createMissingIndexes(db.store(),
                                  [&](const QString& table, int, int) { reported << table; });
     QVERIFY(reported.isEmpty());
 }

@@ -1,7 +1,10 @@
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/sqlite.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
+
+#include <limits>
 
 #include <optional>
 #include <sqlite3.h>
@@ -69,13 +72,118 @@ QString describeError(int code, const QString& engineText)
     }
 }
 
+namespace {
+
+// The extended code tells a duplicate key from an empty one.
+int extendedCode(sqlite3* db, int rc)
+{
+    return db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff) ? sqlite3_extended_errcode(db)
+                                                                      : rc;
+}
+
+DbError::Cause causeOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_INTERRUPT:
+        return DbError::Cause::Interrupted;
+    case SQLITE_CONSTRAINT:
+        return DbError::Cause::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Cause::Busy;
+    default:
+        return DbError::Cause::Other;
+    }
+}
+
+DbError failureWith(int code, const QString& engineText)
+{
+    const QString raw = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
+    return DbError(describeError(code, raw), causeOf(code), code, raw);
+}
+
+} // namespace
+
+QString describeTypedFailure(int code, const QString& engineText)
+{
+    const QString raw = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
+    const auto said = [&raw](const QString& hungarian) {
+        return hungarian + QStringLiteral("\r\nAz adatbázis szövege: ") + raw;
+    };
+    struct Pattern
+    {
+        const char* english;
+        const char* hungarian; // %1: the name or word the engine gave
+    };
+    // The engine's own wording, the name it gives caught where there is one.
+    static const Pattern patterns[] = {
+        {R"re(^no such table: (.+)$)re", "Ismeretlen tábla: %1"},
+        {R"re(^no such column: (.+)$)re", "Ismeretlen mező: %1"},
+        {R"re(^table (\S+) has no column named (.+)$)re", "A(z) %1 táblának nincs %2 nevű mezője."},
+        {R"re(^near "(.*)": syntax error$)re", "Szintaktikai hiba a(z) „%1” szó közelében."},
+        {R"re(^incomplete input$)re",
+         "Befejezetlen utasítás: hiányzik a vége (például egy záró zárójel vagy idézőjel)."},
+        {R"re(^unrecognized token: "?(.*?)"?$)re", "Értelmezhetetlen jel az utasításban: %1"},
+        {R"re(^no such function: (.+)$)re", "Ismeretlen függvény: %1"},
+        {R"re(^wrong number of arguments to function (.+)\(\)$)re",
+         "Hibás a(z) %1 függvény paramétereinek száma."},
+        {R"re(^ambiguous column name: (.+)$)re",
+         "Nem egyértelmű mezőnév: %1 (adja meg a táblát is)."},
+        {R"re(^(?:table|view|index|trigger) (\S+) already exists$)re",
+         "Már létezik ilyen nevű elem: %1"},
+        {R"re(^no such (?:index|view|trigger|savepoint): (.+)$)re", "Nincs ilyen nevű elem: %1"},
+        {R"re(^table (\S+) has (\d+) columns but (\d+) values were supplied$)re",
+         "A(z) %1 táblának %2 mezője van, de %3 érték van megadva."},
+        {R"re(^(\d+) values for (\d+) columns$)re",
+         "A megadott értékek száma (%1) nem egyezik a mezők számával (%2)."},
+        {R"re(^table (\S+) may not be modified$)re",
+         "A(z) %1 tábla az adatbázis saját szerkezetét írja le, nem módosítható."},
+        {R"re(^output file already exists$)re",
+         "A célfájl már létezik: a VACUUM INTO nem ír felül fájlt, adjon meg új nevet."},
+        {R"re(^cannot (?:commit|rollback) - no transaction is active$)re",
+         "Nincs nyitott tranzakció, amelyet le lehetne zárni."},
+        {R"re(^cannot start a transaction within a transaction$)re",
+         "Már van nyitott tranzakció: előbb zárja le (COMMIT vagy ROLLBACK)."},
+        {R"re(^cannot VACUUM from within a transaction$)re",
+         "Nyitott tranzakcióban a VACUUM nem futtatható."},
+        {R"re(^not authorized$)re", "Az utasítás itt nem engedélyezett."},
+        {R"re(^interrupted$)re", "Az utasítás futását leállították."},
+        {R"re(^(?:database|table) (\S+) is locked$)re",
+         "Az adatbázist egy másik program használja."},
+        {R"re(^database (\S+) is already in use$)re", "Már van ilyen nevű csatolt adatbázis: %1"},
+        {R"re(^unable to open database: (.+)$)re", "Az adatbázis fájl nem nyitható meg: %1"},
+    };
+    for (const Pattern& p : patterns) {
+        const QRegularExpression re(QString::fromUtf8(p.english),
+                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = re.match(raw);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromUtf8(p.hungarian);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return said(text);
+    }
+    // The store's common failures (a duplicate key, a full disk, a locked store...).
+    const QString general = describeError(code, raw);
+    const qsizetype line = general.indexOf(QLatin1Char('\n'));
+    if (line > 0 && general.mid(line + 1) == raw)
+        return said(general.left(line));
+    if ((code & 0xff) == SQLITE_CONSTRAINT)
+        return said(QStringLiteral("A módosítás sérti a tábla valamelyik szabályát."));
+    return said(QStringLiteral("Az adatbázis nem tudta végrehajtani az utasítást."));
+}
+
 QString errorText(sqlite3* db, int rc)
 {
-    // The extended code tells a duplicate key from an empty one.
-    const int code = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
-                         ? sqlite3_extended_errcode(db)
-                         : rc;
-    return describeError(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    return describeError(extendedCode(db, rc),
+                         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+}
+
+DbError failure(sqlite3* db, int rc)
+{
+    return failureWith(extendedCode(db, rc),
+                       db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
 }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
@@ -83,7 +191,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(errorText(db, rc));
+        throw failure(db, rc);
 }
 
 Statement::Statement(sqlite3* db, const QByteArray& sql, int offset, int* tail) : db_(db)
@@ -92,7 +200,7 @@ Statement::Statement(sqlite3* db, const QByteArray& sql, int offset, int* tail) 
     const char* rest = nullptr;
     const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - offset), &stmt_, &rest);
     if (rc != SQLITE_OK)
-        throw DbError(errorText(db, rc));
+        throw failure(db, rc);
     if (tail)
         *tail = rest ? int(rest - sql.constData()) : int(sql.size());
 }
@@ -164,7 +272,19 @@ void Statement::bind(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK)
-        throw DbError(errorText(db_, rc));
+        throw failure(db_, rc);
+}
+
+int Statement::parameterIndex(const QString& name) const
+{
+    const QString wanted = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    const int n = sqlite3_bind_parameter_count(stmt_);
+    for (int i = 1; i <= n; ++i) {
+        const char* p = sqlite3_bind_parameter_name(stmt_, i);
+        if (p && *p && QString::fromUtf8(p + 1).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
 }
 
 bool Statement::bind(const QString& name, const QVariant& value)
@@ -198,9 +318,9 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString msg = errorText(db_, rc);
+    const DbError error = failure(db_, rc);
     sqlite3_reset(stmt_);
-    throw DbError(msg);
+    throw error;
 }
 
 int Statement::columnCount() const
@@ -224,9 +344,74 @@ int Statement::columnType(int i) const
     return sqlite3_column_type(stmt_, i);
 }
 
+CellKind Statement::columnKind(int i) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return CellKind::Integer;
+    case SQLITE_FLOAT:
+        return CellKind::Real;
+    case SQLITE_TEXT:
+        return CellKind::Text;
+    case SQLITE_BLOB:
+        return CellKind::Blob;
+    default:
+        return CellKind::Null;
+    }
+}
+
 qint64 Statement::int64(int i) const
 {
     return sqlite3_column_int64(stmt_, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(stmt_, i);
+}
+
+const char* Statement::bytes(int i) const
+{
+    // Text asked for as text, so that a number is never handed over as a blob.
+    return sqlite3_column_type(stmt_, i) == SQLITE_BLOB
+               ? static_cast<const char*>(sqlite3_column_blob(stmt_, i))
+               : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+}
+
+int Statement::size(int i) const
+{
+    return sqlite3_column_bytes(stmt_, i);
+}
+
+void Statement::readCells(const int* columns, size_t count, RawCell* out) const
+{
+    for (size_t f = 0; f < count; ++f) {
+        const int c = columns[f];
+        RawCell& cell = out[f];
+        switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_INTEGER:
+            cell.type = CellKind::Integer;
+            cell.integer = sqlite3_column_int64(stmt_, c);
+            break;
+        case SQLITE_FLOAT:
+            cell.type = CellKind::Real;
+            cell.real = sqlite3_column_double(stmt_, c);
+            break;
+        case SQLITE_TEXT:
+            cell.type = CellKind::Text;
+            cell.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+            cell.bytes = sqlite3_column_bytes(stmt_, c);
+            break;
+        case SQLITE_BLOB:
+            cell.type = CellKind::Blob;
+            cell.data = static_cast<const char*>(sqlite3_column_blob(stmt_, c));
+            cell.bytes = sqlite3_column_bytes(stmt_, c);
+            break;
+        default:
+            cell.type = CellKind::Null;
+            break;
+        }
+    }
 }
 
 QVariant Statement::value(int i) const
@@ -258,6 +443,11 @@ int Statement::changes() const
     return sqlite3_changes(db_);
 }
 
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
+
 QString Statement::sql() const
 {
     return QString::fromUtf8(sqlite3_sql(stmt_));
@@ -268,13 +458,9 @@ void exec(sqlite3* db, const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const int code = (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)
-                             ? sqlite3_extended_errcode(db)
-                             : rc;
-        const QString msg = describeError(code, err ? QString::fromUtf8(err)
-                                                    : QString::fromUtf8(sqlite3_errmsg(db)));
+        const QString text = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(err);
-        throw DbError(msg);
+        throw failureWith(extendedCode(db, rc), text);
     }
 }
 

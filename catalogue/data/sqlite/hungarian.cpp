@@ -1,4 +1,4 @@
-#include "catalogue/data/hungarian.h"
+#include "catalogue/data/sqlite/hungarian.h"
 
 #include "catalogue/data/dberror.h"
 #include "common/text.h"
@@ -17,7 +17,7 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 #else
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/sqlite.h"
 #include <sqlite3.h>
 #endif
 

@@ -1,4 +1,4 @@
-#include "catalogue/data/folderlock.h"
+#include "catalogue/data/sqlite/folderlock.h"
 
 #include "catalogue/data/dberror.h"
 #include "common/errors.h"
