@@ -38,7 +38,21 @@ void Database::open(const QString& folder, LockMode mode)
         [this](Store::RowOp op, const QString& table, qint64 row) { noteRow(op, table, row); });
     // The change feed misses "DELETE FROM t" without a condition (SQLite empties
     // the table wholesale); the guard sees every statement that may write.
-    store_->setActionGuard([this](const StatementAction& action) { return noteAction(action); });
+    installGuard();
+}
+
+void Database::installGuard()
+{
+    // Without a guard of the caller's, only what changes matters here.
+    store_->setActionGuard([this](const StatementAction& action) { return noteAction(action); },
+                           guard_ ? Store::GuardScope::Everything : Store::GuardScope::Changes);
+}
+
+void Database::setStatementGuard(Store::ActionGuard guard)
+{
+    guard_ = std::move(guard);
+    if (store_)
+        installGuard();
 }
 
 void Database::close()

@@ -126,7 +126,7 @@ public:
     // A say over what statements may do, for statements the user typed: while
     // set, every action a statement is about to take is put to the guard, and
     // its verdict is the engine's. An empty guard ends it.
-    void setStatementGuard(Store::ActionGuard guard) { guard_ = std::move(guard); }
+    void setStatementGuard(Store::ActionGuard guard);
     // The same in SQLite's authorizer terms (action code, its two names, the
     // schema; SQLITE_OK, SQLITE_DENY or SQLITE_IGNORE), for the callers that
     // still speak them; asked after the guard above.
@@ -163,6 +163,7 @@ Q_SIGNALS:
     void aboutToClose();
 
 private:
+    void installGuard();
     Verdict noteAction(const StatementAction& action);
     void noteRow(Store::RowOp op, const QString& table, qint64 row);
 

@@ -200,9 +200,16 @@ public:
     using ChangeFeed = std::function<void(RowOp op, const QString& table, qint64 row)>;
     virtual void setChangeFeed(ChangeFeed feed) = 0;
     // Every action a statement is about to take is put to the guard first; an
-    // empty guard allows everything.
+    // empty guard allows everything. A guard that only follows what changes
+    // (Changes) is not asked about reads, selects and function calls: those
+    // come by the dozen with every statement prepared.
     using ActionGuard = std::function<Verdict(const StatementAction& action)>;
-    virtual void setActionGuard(ActionGuard guard) = 0;
+    enum class GuardScope
+    {
+        Everything,
+        Changes,
+    };
+    virtual void setActionGuard(ActionGuard guard, GuardScope scope = GuardScope::Everything) = 0;
     // While set, the engine calls `tick` every `steps` steps of a running
     // statement; a tick that returns false stops the statement. Null ends it.
     virtual void setProgressHandler(int steps, std::function<bool()> tick) = 0;

@@ -24,7 +24,7 @@ void Database::setStatementGuard(StatementGuard guard)
 
 void Database::setStatementGuard(std::nullptr_t)
 {
-    guard_ = {};
+    setStatementGuard(Store::ActionGuard());
     if (store_)
         static_cast<SqliteStore&>(*store_).setNativeGuard({});
 }

@@ -2,13 +2,16 @@
 
 #include "catalogue/data/sqlite/hungarian.h"
 #include "catalogue/data/sqlite/sqlite.h"
+#include "common/errors.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 
 // ---- SqliteDialect
@@ -301,9 +304,10 @@ void SqliteStore::setChangeFeed(ChangeFeed feed)
         sqlite3_update_hook(db_, nullptr, nullptr);
 }
 
-void SqliteStore::setActionGuard(ActionGuard guard)
+void SqliteStore::setActionGuard(ActionGuard guard, GuardScope scope)
 {
     guard_ = std::move(guard);
+    scope_ = scope;
     installAuthorizer();
 }
 
@@ -325,7 +329,9 @@ int SqliteStore::authorizer(void* self, int action, const char* a3, const char* 
                             const char* schema, const char*)
 {
     auto* store = static_cast<SqliteStore*>(self);
-    if (store->guard_) {
+    const bool reads = action == SQLITE_READ || action == SQLITE_SELECT ||
+                       action == SQLITE_FUNCTION || action == SQLITE_RECURSIVE;
+    if (store->guard_ && !(reads && store->scope_ == GuardScope::Changes)) {
         const int code = verdictCode(store->guard_(translate(action, a3, a4, schema)));
         if (code != SQLITE_OK)
             return code;
@@ -363,6 +369,22 @@ void SqliteStore::interrupt()
 
 void SqliteStore::copyTo(const QString& file)
 {
+    // The backup API cannot read through a connection that is writing: inside
+    // a transaction the copy is the connection's own image of the store, with
+    // what the transaction wrote so far.
+    if (inTransaction()) {
+        sqlite3_int64 size = 0;
+        const std::unique_ptr<unsigned char, decltype(&sqlite3_free)> image(
+            sqlite3_serialize(db_, "main", &size, 0), &sqlite3_free);
+        if (!image)
+            throw DbError(sqlite::errorText(db_, SQLITE_NOMEM));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(reinterpret_cast<const char*>(image.get()), qint64(size)) != qint64(size) ||
+            !out.flush())
+            throw DbError(WriteFailureText(errno, out.errorString()));
+        return;
+    }
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

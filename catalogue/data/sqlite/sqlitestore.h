@@ -70,7 +70,7 @@ public:
     qint64 lastInsertKey() const override;
     bool inTransaction() const override;
     void setChangeFeed(ChangeFeed feed) override;
-    void setActionGuard(ActionGuard guard) override;
+    void setActionGuard(ActionGuard guard, GuardScope scope = GuardScope::Everything) override;
     void setProgressHandler(int steps, std::function<bool()> tick) override;
     void interrupt() override;
     void copyTo(const QString& file) override;
@@ -92,6 +92,7 @@ private:
     bool owned_ = true;
     ChangeFeed feed_;
     ActionGuard guard_;
+    GuardScope scope_ = GuardScope::Everything;
     NativeGuard native_;
     std::function<bool()> tick_;
 };
