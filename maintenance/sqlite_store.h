@@ -33,7 +33,7 @@ void compact(Database& db);
 QStringList madeIndexes(Database& db, const QString& table);
 
 // Registers zelmo_convert_field(value, conversion, size) on the connection:
-// the value as a changed field holds it (tablerebuild's select expressions).
+// the value as a changed field holds it (the table rebuild's select expressions).
 void registerFieldConversion(Database& db);
 
 } // namespace sqlitestore
