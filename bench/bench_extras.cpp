@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     constexpr int Statements = 10000;
     const int seriesRuns = std::max(1, std::min(options.runs, 3));
     ReportFigure("Splitting a 10,000-statement text", MedianMs(options.runs, [&](int round) {
-                     if (SplitSqlStatements(seriesText(Statements, round)).size() != Statements)
+                     if (SplitSqlStatements(db.store(), seriesText(Statements, round)).size() !=
+                         Statements)
                          std::puts("wrong statement count");
                  }));
     {

@@ -1,6 +1,7 @@
 #include "maintenance/maintsession.h"
 
 #include "maintenance/paradoximport.h"
+#include "maintenance/sqlite_store.h"
 
 #include "catalogue/data/database.h"
 #include "common/errors.h"
@@ -8,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 QString CheckDataFolder(const QString& pathText)
 {
@@ -47,14 +46,5 @@ void OpenStoreExclusive(Database& db, const QString& folder)
         db.close();
         throw;
     }
-    UseStrictIdentifiers(db.handle());
-}
-
-void UseStrictIdentifiers(sqlite3* db)
-{
-    // By default SQLite takes a double-quoted name that matches no column for a
-    // text constant, so an index on a missing field would quietly index a
-    // constant. The tool quotes names and wants the error instead.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlitestore::useStrictIdentifiers(db);
 }

@@ -3,7 +3,6 @@
 #include <QString>
 
 class Database;
-struct sqlite3;
 
 // The first steps that both maintenance operations share: the folder named in
 // the path field, and the exclusive hold on it that keeps the catalogue program
@@ -23,6 +22,3 @@ bool HasStore(const QString& folder);
 // ZelmoError or DbError.
 // The connection gets strict identifiers.
 void OpenStoreExclusive(Database& db, const QString& folder);
-
-// Makes a double-quoted name that matches nothing an error on the connection.
-void UseStrictIdentifiers(sqlite3* db);

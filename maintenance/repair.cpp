@@ -1,17 +1,16 @@
 #include "maintenance/repair.h"
 
 #include "maintenance/maintsession.h"
-#include "maintenance/tablerebuild.h"
+#include "maintenance/sqlite_store.h"
+#include "maintenance/sqlite_tablerebuild.h"
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QDir>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -21,10 +20,9 @@ constexpr const char* RepairOrder[] = {"felvetel", "minoseg", "mufaj", "szereplo
 // is a foreign program; waiting long for it only multiplies by six tables.
 constexpr int BusyWaitMs = 250;
 
-bool isBusy(sqlite3* db)
+bool isBusy(const DbError& e)
 {
-    const int code = sqlite3_extended_errcode(db) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return e.cause() == DbError::Cause::Busy;
 }
 
 bool sameNames(const QStringList& a, const QStringList& b)
@@ -40,7 +38,7 @@ bool sameNames(const QStringList& a, const QStringList& b)
 // An index can only be as case-insensitive as its column, and a key belongs to
 // the table itself: a table whose key or text collation is not the
 // catalogue's is made anew with them before its indexes are built.
-void fixKeyAndCollation(sqlite3* db, const schema::TableDef& def)
+void fixKeyAndCollation(Database& db, const schema::TableDef& def)
 {
     const rebuild::Definition current = rebuild::read(db, def.name);
     rebuild::Definition target = current;
@@ -73,28 +71,20 @@ void fixKeyAndCollation(sqlite3* db, const schema::TableDef& def)
     rebuild::replace(db, current, target, select, false);
 }
 
-void rebuildIndexes(sqlite3* db, const schema::TableDef& def)
+void rebuildIndexes(Database& db, const schema::TableDef& def)
 {
     fixKeyAndCollation(db, def);
-    QStringList existing;
-    {
-        sqlite::Statement st(db,
-                             QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
-                                            "tbl_name=?1 COLLATE NOCASE AND sql IS NOT NULL"));
-        st.bind(1, def.name);
-        while (st.step())
-            existing << st.value(0).toString();
-    }
-    for (const QString& name : existing)
-        sqlite::exec(db, QStringLiteral("DROP INDEX ") + rebuild::quoteId(name));
+    Store& store = db.store();
+    for (const QString& name : sqlitestore::madeIndexes(db, def.name))
+        store.exec(QStringLiteral("DROP INDEX ") + rebuild::quoteId(name));
     for (const schema::IndexDef& index : def.indexes)
-        sqlite::exec(db, schema::createIndexSql(def.name, index));
+        store.exec(schema::createIndexSql(def.name, index));
 }
 
 void repairTable(Database& database, const schema::TableDef& def,
                  const MaintenanceFeedback& feedback)
 {
-    sqlite3* db = database.handle();
+    Store& store = database.store();
     const QString fileName = def.name + QStringLiteral(".DB");
     const auto report = [&](bool busy, const QString& message) {
         if (busy)
@@ -109,35 +99,32 @@ void repairTable(Database& database, const schema::TableDef& def,
     };
     try {
         // Taking the write lock first finds a foreign holder before anything is dropped.
-        sqlite::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        store.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError& e) {
-        report(isBusy(db), e.message());
+        report(isBusy(e), e.message());
         return;
     }
     try {
-        rebuildIndexes(db, def);
-        sqlite::exec(db, QStringLiteral("COMMIT"));
+        rebuildIndexes(database, def);
+        store.exec(QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
-        const bool busy = isBusy(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        report(busy, e.message());
+        try {
+            store.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // A failed COMMIT or a full disk may have rolled it back already.
+        }
+        report(isBusy(e), e.message());
     }
     database.notifyChanges(nullptr);
 }
 
 void checkAndCompact(Database& database, const MaintenanceFeedback& feedback)
 {
-    sqlite3* db = database.handle();
     feedback.showStatus(QStringLiteral("Adatbázis ellenőrzése"));
     feedback.alive();
     QStringList problems;
     try {
-        sqlite::Statement st(db, QStringLiteral("PRAGMA integrity_check"));
-        while (st.step()) {
-            const QString line = st.value(0).toString();
-            if (line != QLatin1String("ok"))
-                problems << line;
-        }
+        problems = sqlitestore::integrityProblems(database);
     } catch (const DbError& e) {
         problems << e.message();
     }
@@ -159,7 +146,7 @@ void checkAndCompact(Database& database, const MaintenanceFeedback& feedback)
     feedback.showStatus(QStringLiteral("Adatbázis tömörítése"));
     feedback.alive();
     try {
-        sqlite::exec(db, QStringLiteral("VACUUM"));
+        sqlitestore::compact(database);
     } catch (const DbError& e) {
         feedback.showError(QStringLiteral("Az adatbázis tömörítése nem sikerült:\r\n") +
                            e.message());
@@ -170,7 +157,7 @@ void checkAndCompact(Database& database, const MaintenanceFeedback& feedback)
 
 QString RepairStore(Database& db, const MaintenanceFeedback& feedback)
 {
-    sqlite3_busy_timeout(db.handle(), BusyWaitMs);
+    sqlitestore::setBusyWait(db, BusyWaitMs);
     feedback.maximum(7);
     feedback.position(1);
     // Indexes of every table in another ICU's order, programok's too, which
@@ -178,7 +165,7 @@ QString RepairStore(Database& db, const MaintenanceFeedback& feedback)
     QString note;
     feedback.showStatus(QStringLiteral("Rendezett indexek ellenőrzése"));
     feedback.alive();
-    const QString previous = schema::rebuildStaleCollatedIndexes(db.handle());
+    const QString previous = schema::rebuildStaleCollatedIndexes(db.store());
     if (!previous.isNull()) {
         db.notifyChanges(nullptr);
         note = QStringLiteral("A magyar rendezési szabály (ICU) változata eltért az adatbázisban "

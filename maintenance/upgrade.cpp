@@ -9,9 +9,8 @@
 #include "catalogue/data/schema.h"
 #include "common/errors.h"
 
-#include "catalogue/data/hungarian.h"
-#include "catalogue/data/sqlite.h"
-#include "maintenance/tablerebuild.h"
+#include "maintenance/sqlite_currentstore.h"
+#include "maintenance/sqlite_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -115,7 +113,7 @@ void UpgradeStore(Database& db, const MaintenanceFeedback& feedback)
     // The lists sort only by indexed fields: a field the upgrade added gets its
     // index now, not only at the next repair, and an index of an earlier
     // version its columns of today.
-    schema::createMissingIndexes(db.handle());
+    schema::createMissingIndexes(db.store());
 
     // The statements' own errors are passed over, but an upgrade that did not
     // reach the current structure must not end in "Verzióváltás kész".
@@ -171,126 +169,27 @@ private:
     QString path_;
 };
 
-// The folder's store as it is, held against other writers from the first
-// look until the upgraded store has replaced it.
-class CurrentStore
+// Everything the upgrade would change is in place: every table and field of
+// the data model, the remarks as text, and every index.
+bool isCurrent(const CurrentStore& store)
 {
-public:
-    explicit CurrentStore(const QString& file)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK) {
-            const QString why = sqlite::errorText(db_, sqlite3_errcode(db_));
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2")
-                              .arg(QDir::toNativeSeparators(file), why));
-        }
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 2000);
-        hungarian::registerOn(db_);
-    }
-    ~CurrentStore()
-    {
-        if (db_)
-            sqlite3_close_v2(db_);
-    }
-    CurrentStore(const CurrentStore&) = delete;
-    CurrentStore& operator=(const CurrentStore&) = delete;
-
-    sqlite3* handle() const { return db_; }
-
-    // Keeps other writers out (a hot journal of a killed program is rolled back here).
-    void hold()
-    {
-        sqlite::exec(db_, QStringLiteral("BEGIN IMMEDIATE; SELECT count(*) FROM sqlite_master;"));
-    }
-
-    bool isEmpty() const
-    {
-        for (const schema::TableDef& t : schema::tables()) {
-            if (t.name == QLatin1String("programok")) // the maker's list, fetched again at will
-                continue;
-            sqlite::Statement exists(
-                db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1"));
-            exists.bind(1, t.name);
-            if (!exists.step())
-                continue;
-            sqlite::Statement rows(
-                db_, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(rebuild::quoteId(t.name)));
-            if (rows.step())
+    if (!store.structure().current())
+        return false;
+    for (const schema::TableDef& t : schema::tables())
+        for (const schema::IndexDef& index : t.indexes)
+            if (!store.hasIndex(schema::storeIndexName(t.name, index.name)))
                 return false;
-        }
-        return true;
-    }
-
-    // Everything the upgrade would change is in place: every table and field
-    // of the data model, the remarks as text, and every index.
-    bool isCurrent() const
-    {
-        if (!schema::checkStructure(db_).current())
+    for (const char* table : {"vk", "felvetel"})
+        if (isMemo(store.declaredType(QLatin1String(table), RemarkField)))
             return false;
-        for (const schema::TableDef& t : schema::tables()) {
-            for (const schema::IndexDef& index : t.indexes) {
-                sqlite::Statement st(
-                    db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
-                                        "lower(name)=lower(?1)"));
-                st.bind(1, schema::storeIndexName(t.name, index.name));
-                if (!st.step())
-                    return false;
-            }
-        }
-        for (const char* table : {"vk", "felvetel"}) {
-            sqlite::Statement st(
-                db_, QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE lower(name)=?2"));
-            st.bind(1, QLatin1String(table));
-            st.bind(2, RemarkField);
-            if (st.step() && isMemo(st.value(0).toString()))
-                return false;
-        }
-        return true;
-    }
-
-    // A copy of the store file. While the store is held no other program can
-    // write it, and a journal left by a killed program has been rolled back
-    // by the hold, so the file as it lies is the whole store.
-    void copyTo(const QString& file) const
-    {
-        QFile source(QString::fromUtf8(sqlite3_db_filename(db_, "main")));
-        QFile target(file);
-        errno = 0;
-        bool copied =
-            source.open(QIODevice::ReadOnly) &&
-            target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-        while (copied && !source.atEnd()) {
-            const QByteArray block = source.read(1 << 20);
-            copied = !block.isEmpty() && target.write(block) == block.size();
-        }
-        if (copied && target.size() == source.size()) {
-            target.close();
-            return;
-        }
-        const QString why =
-            WriteFailureText(errno, target.error() != QFileDevice::NoError ? target.errorString()
-                                                                           : source.errorString());
-        target.close();
-        QFile::remove(file);
-        throw ZelmoError(
-            QStringLiteral("Az adatbázis nem másolható a verzióváltáshoz (betelt a lemez, "
-                           "vagy a mappa nem írható): %1\n%2")
-                .arg(QDir::toNativeSeparators(file), why));
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+    return true;
+}
 
 // The upgraded store must have the whole structure of the data model before
 // the upgrade may say it is done. `tablesOnly`: the tables the upgrade cannot
 // make, checked before it starts (the program catalogue it makes itself).
-void requireCurrentStructure(sqlite3* db, bool tablesOnly = false)
+void requireCurrentStructure(schema::StructureCheck check, bool tablesOnly = false)
 {
-    schema::StructureCheck check = schema::checkStructure(db);
     if (tablesOnly) {
         check.missingTables.removeAll(QStringLiteral("programok"));
         check.missingFields.clear();
@@ -308,10 +207,10 @@ void requireCurrentStructure(sqlite3* db, bool tablesOnly = false)
 }
 
 // What the store lacks, for the message of an upgrade that could not even start.
-QString lacking(sqlite3* db)
+QString lacking(const CurrentStore& store)
 {
     try {
-        const schema::StructureCheck check = schema::checkStructure(db);
+        const schema::StructureCheck check = store.structure();
         const QStringList all = check.missingTables + check.missingFields;
         return all.isEmpty() ? QString()
                              : QStringLiteral("\nHiányzik: ") + all.join(QStringLiteral(", "));
@@ -326,7 +225,7 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
 {
     const QString folder = CheckDataFolder(pathText);
     // Nobody else may use the folder from the first look to the last step.
-    const FolderLock lock(folder, FolderLock::Mode::Exclusive);
+    const UpgradeFolderHold hold(folder);
     WorkFolder::discardLeftovers(folder);
     const QString storeFile = QDir(folder).filePath(QLatin1String(Database::FileName));
     const ParadoxFolder old = FindParadoxTables(folder);
@@ -340,14 +239,14 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
         } catch (const DbError& e) {
             throw ZelmoError(
                 QStringLiteral("A verzióváltás nem sikerült, az adatbázis nem változott.%1\n%2")
-                    .arg(lacking(current->handle()), e.message()));
+                    .arg(lacking(*current), e.message()));
         }
         // A store beside old tables that holds nothing was made before the
         // old catalogue was brought over: the old tables come in now.
         import = !old.isEmpty() && current->isEmpty();
         if (!import)
-            requireCurrentStructure(current->handle(), true);
-        if (!import && current->isCurrent()) {
+            requireCurrentStructure(current->structure(), true);
+        if (!import && isCurrent(*current)) {
             current.reset();
             feedback.maximum(7);
             feedback.position(7);
@@ -375,12 +274,12 @@ void RunVersionUpgrade(const QString& pathText, const MaintenanceFeedback& feedb
     {
         Database db;
         db.open(work.path(), Database::LockMode::Exclusive);
-        UseStrictIdentifiers(db.handle());
+        sqlitestore::useStrictIdentifiers(db);
         // A store nobody uses yet: it is written to disk once, before the
         // rename, and thrown away whole if anything stops on the way.
         db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"));
         UpgradeStore(db, feedback);
-        requireCurrentStructure(db.handle());
+        requireCurrentStructure(schema::checkStructure(db.store()));
         db.close();
     }
     if (!syncPath(work.storeFile()))

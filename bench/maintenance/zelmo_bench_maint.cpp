@@ -22,7 +22,7 @@
 #include "maintenance/upgrade.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "common/errors.h"
 
 #include <QCommandLineParser>
@@ -80,9 +80,9 @@ void writeOldFolder(Database& db, const QString& folder)
     constexpr int MemoLength = 11;
     {
         TableWriter t(dir.filePath(QStringLiteral("vk.DB")), OldCassetteFields(MemoLength), 1);
-        sqlite::Statement st(
-            db.handle(), QStringLiteral("SELECT vk, azonosito, hossz, szabad, megjegyzes, tipus "
-                                        "FROM vk ORDER BY vk"));
+        Statement st(db.store(),
+                     QStringLiteral("SELECT vk, azonosito, hossz, szabad, megjegyzes, tipus "
+                                    "FROM vk ORDER BY vk"));
         for (int row = 1; st.step(); ++row)
             t.append({st.value(0), st.value(1), st.value(2), st.value(3), memo(st.value(4), row),
                       st.value(5)});
@@ -90,8 +90,8 @@ void writeOldFolder(Database& db, const QString& folder)
     {
         TableWriter t(dir.filePath(QStringLiteral("felvetel.DB")), OldRecordingFields(MemoLength),
                       2);
-        sqlite::Statement st(
-            db.handle(),
+        Statement st(
+            db.store(),
             QStringLiteral("SELECT vk, felvetel, cim, hossz, minoseg, mufaj, szereplok, rendezte, "
                            "datum, szamlalo_tol, szamlalo_ig, megjegyzes FROM felvetel "
                            "ORDER BY vk, felvetel"));
@@ -102,9 +102,8 @@ void writeOldFolder(Database& db, const QString& folder)
     }
     for (const char* m : {"tipus", "mufaj", "minoseg", "szereplo"}) {
         TableWriter t(dir.filePath(QLatin1String(m) + QStringLiteral(".DB")), OldMasterFields(), 1);
-        sqlite::Statement st(
-            db.handle(),
-            QStringLiteral("SELECT az, nev FROM %1 ORDER BY az").arg(QLatin1String(m)));
+        Statement st(db.store(),
+                     QStringLiteral("SELECT az, nev FROM %1 ORDER BY az").arg(QLatin1String(m)));
         while (st.step())
             t.append({st.value(0), st.value(1)});
     }

@@ -3,6 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/datasetmodel.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/store.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/export/sqlfile.h"
 #include "catalogue/export/sqlseries.h"
@@ -37,8 +38,6 @@
 
 #include <Qsci/qscilexersql.h>
 
-#include <sqlite3.h>
-
 namespace {
 
 // A result column is as wide as its title and the values it shows, up to this.
@@ -50,26 +49,22 @@ constexpr int ProgressInstructions = 2000;
 const QString SqlError = QStringLiteral("SQL hiba:\r\n");
 
 // SQL colouring with the keywords of the store's own dialect.
-class SqliteLexer : public QsciLexerSQL
+class StoreLexer : public QsciLexerSQL
 {
 public:
-    using QsciLexerSQL::QsciLexerSQL;
+    StoreLexer(const QStringList& keywords, QObject* parent)
+        : QsciLexerSQL(parent), words_(keywords.join(QLatin1Char(' ')).toLower().toUtf8())
+    {
+    }
     const char* keywords(int set) const override
     {
         if (set != 1)
             return QsciLexerSQL::keywords(set);
-        static const QByteArray words = [] {
-            QByteArrayList list;
-            for (int i = 0; i < sqlite3_keyword_count(); ++i) {
-                const char* name = nullptr;
-                int length = 0;
-                if (sqlite3_keyword_name(i, &name, &length) == SQLITE_OK)
-                    list << QByteArray(name, length).toLower();
-            }
-            return list.join(' ');
-        }();
-        return words.constData();
+        return words_.constData();
     }
+
+private:
+    QByteArray words_;
 };
 
 QAction* makeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
@@ -245,7 +240,7 @@ void Tfrm_SQL::createLayout()
 
 void Tfrm_SQL::setupEditor()
 {
-    auto* lexer = new SqliteLexer(SynEdit1);
+    auto* lexer = new StoreLexer(db_.store().keywords(), SynEdit1);
     const QFont font(QStringLiteral("Courier New"), 10);
     lexer->setFont(font);
     QFont bold = font;
@@ -375,7 +370,7 @@ void Tfrm_SQL::aFuttatExecute()
 void Tfrm_SQL::runQuery(const QString& text)
 {
     // The store would open the first statement and quietly drop the others.
-    if (SplitSqlStatements(text).size() > 1) {
+    if (SplitSqlStatements(db_.store(), text).size() > 1) {
         ShowError(SqlError +
                       QStringLiteral("Lekérdezésként egyszerre csak egy utasítás futtatható."),
                   this);
@@ -420,7 +415,7 @@ void Tfrm_SQL::runQuery(const QString& text)
 
 void Tfrm_SQL::runCommands(const QString& text)
 {
-    const QList<QString> statements = SplitSqlStatements(text);
+    const QList<QString> statements = SplitSqlStatements(db_.store(), text);
     ProgressBar1->setRange(0, std::max(1, int(statements.size())));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -480,7 +475,7 @@ void Tfrm_SQL::runCommands(const QString& text)
 
 void Tfrm_SQL::beginRun()
 {
-    handle_ = db_.handle();
+    store_ = &db_.store();
     running_ = true;
     // A close held back just before (the program's termination) lets nothing start.
     stopRequested_ = !held_.isEmpty();
@@ -490,13 +485,14 @@ void Tfrm_SQL::beginRun()
     Button1->setEnabled(true);
     Button1->show();
     sinceEvents_.start();
-    sqlite3_progress_handler(handle_, ProgressInstructions, &Tfrm_SQL::progressHandler, this);
+    store_->setProgressHandler(ProgressInstructions, [this] { return progressTick(); });
 }
 
 void Tfrm_SQL::endRun()
 {
-    sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
-    handle_ = nullptr;
+    if (store_)
+        store_->setProgressHandler(0, nullptr);
+    store_ = nullptr;
     running_ = false;
     Button1->hide();
     for (QAction* a : {aUj, aMegnyit, aMent, aFuttat, aBezar})
@@ -504,16 +500,15 @@ void Tfrm_SQL::endRun()
     updateActions();
 }
 
-int Tfrm_SQL::progressHandler(void* window)
+bool Tfrm_SQL::progressTick()
 {
-    auto* self = static_cast<Tfrm_SQL*>(window);
-    if (!self->stopRequested_ && self->sinceEvents_.elapsed() >= EventsEveryMs) {
+    if (!stopRequested_ && sinceEvents_.elapsed() >= EventsEveryMs) {
         // The statement stands still meanwhile: nothing may use the store.
-        Database::PausedScope paused(self->db_);
+        Database::PausedScope paused(db_);
         QApplication::processEvents();
-        self->sinceEvents_.restart();
+        sinceEvents_.restart();
     }
-    return self->stopRequested_ ? 1 : 0;
+    return !stopRequested_;
 }
 
 void Tfrm_SQL::Button1Click()
@@ -522,8 +517,8 @@ void Tfrm_SQL::Button1Click()
         return;
     stopRequested_ = true;
     Button1->setEnabled(false);
-    if (handle_)
-        sqlite3_interrupt(handle_);
+    if (store_)
+        store_->interrupt();
 }
 
 bool Tfrm_SQL::eventFilter(QObject* watched, QEvent* event)

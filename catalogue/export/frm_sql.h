@@ -17,8 +17,8 @@ class QTabWidget;
 class QToolBar;
 class Query;
 class Settings;
+class Store;
 class TThemeDBGrid;
-struct sqlite3;
 
 // The SQL editor: the window's own context menu instead of the editor's.
 class TSqlEditor : public QsciScintilla
@@ -96,7 +96,9 @@ private:
     void beginRun();
     void endRun();
     bool finishHeldClose();
-    static int progressHandler(void* window);
+    // The running statement's regular call: the window takes its events;
+    // false stops the statement.
+    bool progressTick();
     QString sqlFolder() const;
 
     Database& db_;
@@ -108,7 +110,7 @@ private:
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;    // the window was closed while running
     QList<QPointer<QWidget>> held_; // windows whose closing waits for the statement
-    sqlite3* handle_ = nullptr;     // the store's connection while running
+    Store* store_ = nullptr;        // the store's connection while running
     QElapsedTimer sinceEvents_;
 };
 

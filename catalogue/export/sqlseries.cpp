@@ -2,7 +2,7 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "common/errors.h"
 
 #include <QDateTime>
@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <memory>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -27,10 +25,11 @@ struct Findings
     QStringList files;
 };
 
-bool isCatalogueTable(const char* name, const char* schemaName)
+bool isCatalogueTable(const QString& name, const QString& schemaName)
 {
-    const bool main = !schemaName || qstricmp(schemaName, "main") == 0;
-    return main && name && schema::findTable(QString::fromUtf8(name)) != nullptr;
+    const bool main =
+        schemaName.isEmpty() || schemaName.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0;
+    return main && !name.isEmpty() && schema::findTable(name) != nullptr;
 }
 
 // A file directly in the data folder: the store, its journal, the lock.
@@ -45,82 +44,70 @@ bool inDataFolder(const QString& file, const QString& folder)
     return fi.absoluteDir().canonicalPath() == store;
 }
 
-int judge(Findings& f, const QString& folder, int action, const char* a1, const char* a2,
-          const char* schemaName)
+Verdict judge(Findings& f, const QString& folder, const StatementAction& action)
 {
-    switch (action) {
-    case SQLITE_PRAGMA: {
-        const QByteArray name = QByteArray(a1 ? a1 : "").toLower();
-        if (name == "writable_schema") {
+    using Kind = StatementAction::Kind;
+    switch (action.kind) {
+    case Kind::Pragma: {
+        const QString name = action.object.toLower();
+        if (name == QLatin1String("writable_schema")) {
             f.refused = QStringLiteral(
                 "A PRAGMA writable_schema az SQL ablakban nem használható: a katalógus "
                 "szerkezetének közvetlen írása az adatbázist használhatatlanná teheti.");
-            return SQLITE_DENY;
+            return Verdict::Deny;
         }
-        if (name == "schema_version" && a2) {
+        if (name == QLatin1String("schema_version") && !action.detail.isNull()) {
             f.refused =
                 QStringLiteral("A PRAGMA schema_version az SQL ablakban nem állítható: a szerkezet "
                                "verziószámának átírása az adatbázist használhatatlanná teheti.");
-            return SQLITE_DENY;
+            return Verdict::Deny;
         }
-        return SQLITE_OK;
+        return Verdict::Allow;
     }
-    case SQLITE_DROP_TABLE:
-        if (f.preparing && isCatalogueTable(a1, schemaName))
-            f.dropped << QString::fromUtf8(a1);
-        return SQLITE_OK;
-    case SQLITE_ALTER_TABLE:
-        // The first name is the schema's, the second the table's.
-        if (f.preparing && isCatalogueTable(a2, a1))
-            f.altered << QString::fromUtf8(a2);
-        return SQLITE_OK;
-    case SQLITE_ATTACH: {
+    case Kind::DropTable:
+        if (f.preparing && isCatalogueTable(action.object, action.schema))
+            f.dropped << action.object;
+        return Verdict::Allow;
+    case Kind::AlterTable:
+        if (f.preparing && isCatalogueTable(action.object, action.schema))
+            f.altered << action.object;
+        return Verdict::Allow;
+    case Kind::Attach: {
         // ATTACH and VACUUM INTO both name their file here, when it is written as text.
-        if (!a1) {
+        if (action.object.isNull()) {
             f.refused = QStringLiteral(
                 "Az ATTACH és a VACUUM INTO fájlnevét egyszerű szövegként ('…') adja meg, "
                 "hogy a program megmondhassa, hová írt.");
-            return SQLITE_DENY;
+            return Verdict::Deny;
         }
-        const QString file = QString::fromUtf8(a1);
+        const QString& file = action.object;
         if (file.isEmpty() || file == QLatin1String(":memory:"))
-            return SQLITE_OK;
+            return Verdict::Allow;
         if (inDataFolder(file, folder)) {
             f.refused = QStringLiteral("Az adatbázis mappájába (%1) az SQL ablak nem ír "
                                        "fájlt: válasszon másik mappát.")
                             .arg(QDir::toNativeSeparators(folder));
-            return SQLITE_DENY;
+            return Verdict::Deny;
         }
         // VACUUM INTO names its file only while it runs.
         const QString absolute = QFileInfo(file).absoluteFilePath();
         if (!f.files.contains(absolute))
             f.files << absolute;
-        return SQLITE_OK;
+        return Verdict::Allow;
     }
     default:
-        return SQLITE_OK;
+        return Verdict::Allow;
     }
 }
 
 // The statement's first word in upper case, comments and white space skipped.
-QString firstWord(const char* sql)
+QString firstWord(const QString& sql)
 {
     static const QRegularExpression word(
         QStringLiteral(R"(^(?:\s+|--[^\n]*(?:\n|$)|/\*.*?(?:\*/|$))*([A-Za-z]+))"),
         QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = word.match(QString::fromUtf8(sql ? sql : ""));
+    const QRegularExpressionMatch m = word.match(sql);
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
-}
-
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-int extendedCode(sqlite3* h, int rc)
-{
-    return (sqlite3_extended_errcode(h) & 0xff) == (rc & 0xff) ? sqlite3_extended_errcode(h) : rc;
 }
 
 // Why one statement stopped; the statement's own failure, in words.
@@ -137,11 +124,9 @@ public:
         : db_(db), options_(options), result_(result)
     {
         db_.setStatementGuard(
-            [this](int action, const char* a1, const char* a2, const char* schemaName) {
-                return judge(findings_, folder_, action, a1, a2, schemaName);
-            });
+            [this](const StatementAction& action) { return judge(findings_, folder_, action); });
     }
-    ~Runner() { db_.setStatementGuard({}); }
+    ~Runner() { db_.setStatementGuard(nullptr); }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -149,27 +134,27 @@ public:
     // user said no to a statement that drops or alters a catalogue table.
     std::optional<Failure> run(int number, const QString& statement, bool& declined)
     {
-        sqlite3* h = db_.handle();
+        Store& store = db_.store();
         const QByteArray text = statement.toUtf8();
-        const char* start = text.constData();
-        const char* end = start + text.size();
+        int start = 0;
+        const int end = int(text.size());
         while (start < end) {
             findings_ = Findings{};
             findings_.preparing = true;
-            sqlite3_stmt* raw = nullptr;
-            const char* tail = nullptr;
-            const int rc = sqlite3_prepare_v2(h, start, int(end - start), &raw, &tail);
-            findings_.preparing = false;
-            StatementPtr st(raw);
-            if (rc != SQLITE_OK) {
+            int tail = end;
+            Statement st;
+            try {
+                st = store.prepareNext(text, start, &tail);
+            } catch (const DbError& e) {
+                findings_.preparing = false;
                 if (!findings_.refused.isEmpty())
                     return Failure{findings_.refused};
-                return Failure{
-                    DescribeSqlFailure(extendedCode(h, rc), QString::fromUtf8(sqlite3_errmsg(h)))};
+                return Failure{store.describeTypedFailure(e)};
             }
+            findings_.preparing = false;
             // A statement that ends nowhere would run the same text again.
-            start = tail && tail > start ? tail : end;
-            if (!st)
+            start = tail > start ? tail : end;
+            if (st.isNull())
                 continue;
             if (!findings_.dropped.isEmpty() || !findings_.altered.isEmpty()) {
                 SqlStatementRisk risk;
@@ -190,8 +175,12 @@ public:
                     declined = true;
                     return std::nullopt;
                 }
+                // The copy is the program's own doing, not the statement's:
+                // what the guard hears meanwhile is not the statement's finding.
+                const Findings kept = findings_;
                 try {
                     const QString copy = CopyStoreToArchive(db_);
+                    findings_ = kept;
                     result_.copies << copy;
                     result_.notes << QStringLiteral(
                                          "Másolat a katalógusról a(z) %1. utasítás előtti "
@@ -202,24 +191,23 @@ public:
                     return Failure{ExceptionMessage(e)};
                 }
             }
-            const QString word = firstWord(sqlite3_sql(st.get()));
-            int step = SQLITE_ROW;
-            while ((step = sqlite3_step(st.get())) == SQLITE_ROW) {
-            }
-            const QStringList files = findings_.files;
-            if (step != SQLITE_DONE) {
+            const QString word = firstWord(st.sql());
+            try {
+                while (st.step()) {
+                }
+            } catch (const DbError& e) {
                 if (!findings_.refused.isEmpty())
                     return Failure{findings_.refused};
-                const int code = extendedCode(h, step);
-                Failure f{DescribeSqlFailure(code, QString::fromUtf8(sqlite3_errmsg(h)))};
-                f.interrupted = (code & 0xff) == SQLITE_INTERRUPT;
+                Failure f{store.describeTypedFailure(e)};
+                f.interrupted = e.cause() == DbError::Cause::Interrupted;
                 return f;
             }
+            const QStringList files = findings_.files;
             if (word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") ||
                 word == QLatin1String("DELETE") || word == QLatin1String("REPLACE") ||
-                (word == QLatin1String("WITH") && !sqlite3_stmt_readonly(st.get()))) {
+                (word == QLatin1String("WITH") && !st.isReadOnly())) {
                 result_.rowsWritten = true;
-                result_.changedRows += sqlite3_changes64(h);
+                result_.changedRows += st.changes();
             }
             result_.written << files;
             for (const QString& file : files)
@@ -323,86 +311,15 @@ SqlSeriesResult RunSqlSeries(Database& db, const QList<QString>& statements,
     return result;
 }
 
-QString DescribeSqlFailure(int code, const QString& engineText)
-{
-    const QString raw = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
-    const auto said = [&raw](const QString& hungarian) {
-        return hungarian + QStringLiteral("\r\nAz adatbázis szövege: ") + raw;
-    };
-    struct Pattern
-    {
-        const char* english;
-        const char* hungarian; // %1: the name or word the engine gave
-    };
-    // The engine's own wording, the name it gives caught where there is one.
-    static const Pattern patterns[] = {
-        {R"re(^no such table: (.+)$)re", "Ismeretlen tábla: %1"},
-        {R"re(^no such column: (.+)$)re", "Ismeretlen mező: %1"},
-        {R"re(^table (\S+) has no column named (.+)$)re", "A(z) %1 táblának nincs %2 nevű mezője."},
-        {R"re(^near "(.*)": syntax error$)re", "Szintaktikai hiba a(z) „%1” szó közelében."},
-        {R"re(^incomplete input$)re",
-         "Befejezetlen utasítás: hiányzik a vége (például egy záró zárójel vagy idézőjel)."},
-        {R"re(^unrecognized token: "?(.*?)"?$)re", "Értelmezhetetlen jel az utasításban: %1"},
-        {R"re(^no such function: (.+)$)re", "Ismeretlen függvény: %1"},
-        {R"re(^wrong number of arguments to function (.+)\(\)$)re",
-         "Hibás a(z) %1 függvény paramétereinek száma."},
-        {R"re(^ambiguous column name: (.+)$)re",
-         "Nem egyértelmű mezőnév: %1 (adja meg a táblát is)."},
-        {R"re(^(?:table|view|index|trigger) (\S+) already exists$)re",
-         "Már létezik ilyen nevű elem: %1"},
-        {R"re(^no such (?:index|view|trigger|savepoint): (.+)$)re", "Nincs ilyen nevű elem: %1"},
-        {R"re(^table (\S+) has (\d+) columns but (\d+) values were supplied$)re",
-         "A(z) %1 táblának %2 mezője van, de %3 érték van megadva."},
-        {R"re(^(\d+) values for (\d+) columns$)re",
-         "A megadott értékek száma (%1) nem egyezik a mezők számával (%2)."},
-        {R"re(^table (\S+) may not be modified$)re",
-         "A(z) %1 tábla az adatbázis saját szerkezetét írja le, nem módosítható."},
-        {R"re(^output file already exists$)re",
-         "A célfájl már létezik: a VACUUM INTO nem ír felül fájlt, adjon meg új nevet."},
-        {R"re(^cannot (?:commit|rollback) - no transaction is active$)re",
-         "Nincs nyitott tranzakció, amelyet le lehetne zárni."},
-        {R"re(^cannot start a transaction within a transaction$)re",
-         "Már van nyitott tranzakció: előbb zárja le (COMMIT vagy ROLLBACK)."},
-        {R"re(^cannot VACUUM from within a transaction$)re",
-         "Nyitott tranzakcióban a VACUUM nem futtatható."},
-        {R"re(^not authorized$)re", "Az utasítás itt nem engedélyezett."},
-        {R"re(^interrupted$)re", "Az utasítás futását leállították."},
-        {R"re(^(?:database|table) (\S+) is locked$)re",
-         "Az adatbázist egy másik program használja."},
-        {R"re(^database (\S+) is already in use$)re", "Már van ilyen nevű csatolt adatbázis: %1"},
-        {R"re(^unable to open database: (.+)$)re", "Az adatbázis fájl nem nyitható meg: %1"},
-    };
-    for (const Pattern& p : patterns) {
-        const QRegularExpression re(QString::fromUtf8(p.english),
-                                    QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = re.match(raw);
-        if (!m.hasMatch())
-            continue;
-        QString text = QString::fromUtf8(p.hungarian);
-        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
-            text = text.arg(m.captured(i));
-        return said(text);
-    }
-    // The store's common failures (a duplicate key, a full disk, a locked store...).
-    const QString general = sqlite::describeError(code, raw);
-    const qsizetype line = general.indexOf(QLatin1Char('\n'));
-    if (line > 0 && general.mid(line + 1) == raw)
-        return said(general.left(line));
-    if ((code & 0xff) == SQLITE_CONSTRAINT)
-        return said(QStringLiteral("A módosítás sérti a tábla valamelyik szabályát."));
-    return said(QStringLiteral("Az adatbázis nem tudta végrehajtani az utasítást."));
-}
-
 QString SqlPrepareFailure(Database& db, const QString& text)
 {
-    sqlite3* h = db.handle();
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &raw, nullptr);
-    StatementPtr st(raw);
-    if (rc == SQLITE_OK)
-        return QString();
-    return DescribeSqlFailure(extendedCode(h, rc), QString::fromUtf8(sqlite3_errmsg(h)));
+    Store& store = db.store();
+    try {
+        Statement st(store, text);
+    } catch (const DbError& e) {
+        return store.describeTypedFailure(e);
+    }
+    return QString();
 }
 
 QString CopyStoreToArchive(Database& db)
@@ -430,27 +347,11 @@ QString CopyStoreToArchive(Database& db)
     // by a full disk or a kill never looks like a good one.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString why;
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
-        if (!backup) {
-            rc = sqlite3_errcode(copy);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finish = sqlite3_backup_finish(backup);
-            rc = rc == SQLITE_DONE ? finish : rc;
-        }
-    }
-    if (rc != SQLITE_OK)
-        why = sqlite::errorText(copy, rc);
-    if (sqlite3_close(copy) != SQLITE_OK && why.isEmpty())
-        why = sqlite::errorText(copy, SQLITE_IOERR);
-    if (!why.isEmpty()) {
+    try {
+        db.store().copyTo(part);
+    } catch (const DbError& e) {
         QFile::remove(part);
-        throw failed(why);
+        throw failed(e.message());
     }
     QFile partFile(part);
     if (!partFile.rename(target)) {

@@ -63,11 +63,6 @@ struct SqlSeriesResult
 SqlSeriesResult RunSqlSeries(Database& db, const QList<QString>& statements,
                              const SqlSeriesOptions& options = {});
 
-// The store's failure in the free SQL window's words: a Hungarian line (an
-// unknown table or field, a syntax error near a word, a file that exists...)
-// and the engine's own text as a detail.
-QString DescribeSqlFailure(int code, const QString& engineText);
-
 // The Hungarian message when `text` (one statement) cannot be prepared on
 // the store; empty when it can.
 QString SqlPrepareFailure(Database& db, const QString& text);

@@ -1,8 +1,8 @@
 #include "catalogue/export/sqlstatements.h"
 
-#include <QByteArray>
+#include "catalogue/data/store.h"
 
-#include <sqlite3.h>
+#include <QByteArray>
 
 namespace {
 
@@ -35,10 +35,10 @@ bool isEmptyPiece(const QByteArray& piece)
 
 } // namespace
 
-QList<QString> SplitSqlStatements(const QString& text)
+QList<QString> SplitSqlStatements(const QString& text, const StatementEnds& ends)
 {
     QList<QString> statements;
-    // A NUL would end SQLite's view of the text early: it counts as a space.
+    // A NUL would end the engine's view of the text early: it counts as a space.
     QByteArray utf8 = text.toUtf8();
     utf8.replace('\0', ' ');
     const auto take = [&](qsizetype from, qsizetype to) {
@@ -49,9 +49,9 @@ QList<QString> SplitSqlStatements(const QString& text)
     qsizetype start = 0;
     qsizetype semicolon = utf8.indexOf(';', start);
     while (semicolon >= 0) {
-        // SQLite's own tokenizer decides whether this semicolon ends the statement.
+        // The engine's own tokenizer decides whether this semicolon ends the statement.
         const QByteArray candidate = utf8.mid(start, semicolon + 1 - start);
-        if (sqlite3_complete(candidate.constData())) {
+        if (ends(candidate)) {
             take(start, semicolon + 1);
             start = semicolon + 1;
         }
@@ -59,6 +59,12 @@ QList<QString> SplitSqlStatements(const QString& text)
     }
     take(start, utf8.size());
     return statements;
+}
+
+QList<QString> SplitSqlStatements(const Store& store, const QString& text)
+{
+    return SplitSqlStatements(
+        text, [&store](const QByteArray& utf8) { return store.isCompleteStatement(utf8); });
 }
 
 bool IsEmptySqlText(const QString& text)

@@ -1,6 +1,7 @@
 #include "catalogue/extras/backup.h"
 
 #include "catalogue/data/database.h"
+#include "catalogue/data/store.h"
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/filedialogs.h"
@@ -12,14 +13,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
-#include <sqlite3.h>
 #include <zip.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,43 +29,35 @@ namespace {
 
 constexpr int DeflateLevel = 6;
 
-// The store as of now, in memory: SQLite serializes every page inside one
-// read transaction, so the copy is a state the store was in, whatever is
-// written after. Null when there is no memory for it.
-struct StoreImage
+// Whether `bytes` fit into a new file in `folder`: the free space there and the
+// largest file this process may write.
+bool fits(const QString& folder, qint64 bytes)
 {
-    unsigned char* data = nullptr;
-    sqlite3_int64 size = 0;
-    ~StoreImage() { sqlite3_free(data); }
-};
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < bytes)
+        return false;
+    struct rlimit limit
+    {
+    };
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           rlim_t(bytes) <= limit.rlim_cur;
+}
 
-// The same through SQLite's online backup into a file, when the store does
-// not fit in memory.
+// The store as of now, in one self-contained file: the copy is read from one
+// consistent state, whatever is written after.
 void snapshotStore(Database& db, const QString& target)
 {
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString error;
-    if (rc == SQLITE_OK) {
-        // A scratch copy needs neither a journal nor a flush to disk.
-        sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
-                     nullptr);
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
-        if (!backup) {
-            error = QString::fromUtf8(sqlite3_errmsg(copy));
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                error = QString::fromUtf8(sqlite3_errstr(rc));
-        }
-    } else {
-        error = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
+    try {
+        db.store().copyTo(target);
+    } catch (const DbError& e) {
+        QFile::remove(target);
+        // The engine calls a write that did not fit an I/O error; the user
+        // needs to hear that the disk is full.
+        const bool full = !fits(QFileInfo(target).absolutePath(), QFileInfo(db.filePath()).size());
+        throw ZelmoError(
+            QStringLiteral("Az adatbázis nem másolható: %1")
+                .arg(full ? QStringLiteral("Betelt a lemez.\n") + e.message() : e.message()));
     }
-    sqlite3_close(copy);
-    if (!error.isEmpty())
-        throw ZelmoError(QStringLiteral("Az adatbázis nem másolható: %1").arg(error));
 }
 
 bool isStoreFile(const QString& name)
@@ -196,11 +190,8 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
                                   WriteFailureText(errno, work.errorString())));
     FolderHold hold;
     hold.take(work.path());
-    StoreImage image;
-    image.data = sqlite3_serialize(db.handle(), "main", &image.size, 0);
     const QString storeCopy = work.filePath(QLatin1String(Database::FileName));
-    if (!image.data)
-        snapshotStore(db, storeCopy);
+    snapshotStore(db, storeCopy);
 
     int code = 0;
     // libzip writes the archive under a temporary name beside it and renames
@@ -232,27 +223,11 @@ void WriteBackupArchive(Database& db, const QString& zipPath,
             fail(zipError(archive));
     };
 
-    if (image.data) {
-        zip_source_t* src = zip_source_buffer(archive, image.data, zip_uint64_t(image.size), 0);
-        const zip_int64_t index = src ? zip_file_add(archive, Database::FileName, src,
-                                                     ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                                      : -1;
-        if (index < 0) {
-            zip_source_free(src);
-            fail(
-                QStringLiteral("%1: %2").arg(QLatin1String(Database::FileName), zipError(archive)));
-        }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) <
-                0 ||
-            !keepMode(archive, index, db.filePath()))
-            fail(zipError(archive));
-    } else {
-        add(storeCopy, QLatin1String(Database::FileName));
-        // The scratch copy has the umask's mode, the archive the live store's.
-        const zip_int64_t index = zip_name_locate(archive, Database::FileName, 0);
-        if (index < 0 || !keepMode(archive, index, db.filePath()))
-            fail(zipError(archive));
-    }
+    add(storeCopy, QLatin1String(Database::FileName));
+    // The scratch copy has the umask's mode, the archive the live store's.
+    const zip_int64_t storeIndex = zip_name_locate(archive, Database::FileName, 0);
+    if (storeIndex < 0 || !keepMode(archive, storeIndex, db.filePath()))
+        fail(zipError(archive));
     const QFileInfoList files =
         QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QList<QString> statements = SplitSqlStatements(text);
+    const QList<QString> statements = SplitSqlStatements(
+        text, [](const QByteArray& utf8) { return sqlite3_complete(utf8.constData()) != 0; });
     // The splitter reads a NUL as a space (SQLite would stop at it); so do the checks.
     const QString seen = QString(text).replace(QChar(0), QLatin1Char(' '));
     qsizetype from = 0;

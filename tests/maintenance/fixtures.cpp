@@ -3,8 +3,9 @@
 #include "formats/paradoxwriter.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/hungarian.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/hungarian.h"
+#include "catalogue/data/sqlite/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -156,19 +157,19 @@ QString dump(const QString& storeFile)
 
 QVariant value(Database& db, const QString& sql)
 {
-    sqlite::Statement st(db.handle(), sql);
+    Statement st(db.store(), sql);
     return st.step() ? st.value(0) : QVariant();
 }
 
 QStringList indexes(Database& db, const QString& table)
 {
     QStringList out;
-    sqlite::Statement list(db.handle(), QStringLiteral("SELECT name FROM pragma_index_list(?1)"));
+    Statement list(db.store(), QStringLiteral("SELECT name FROM pragma_index_list(?1)"));
     list.bind(1, table);
     while (list.step()) {
         const QString name = list.value(0).toString();
-        sqlite::Statement info(
-            db.handle(),
+        Statement info(
+            db.store(),
             QStringLiteral(
                 "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key=1 ORDER BY seqno"));
         info.bind(1, name);
@@ -185,21 +186,31 @@ QStringList indexes(Database& db, const QString& table)
 
 QStringList columns(Database& db, const QString& table)
 {
-    QStringList out;
-    sqlite::Statement st(db.handle(),
-                         QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"));
-    st.bind(1, table);
-    const QByteArray t = table.toUtf8();
-    while (st.step()) {
-        const QByteArray col = st.value(0).toString().toUtf8();
-        const char* coll = nullptr;
-        sqlite3_table_column_metadata(db.handle(), "main", t.constData(), col.constData(), nullptr,
-                                      &coll, nullptr, nullptr, nullptr);
-        out << st.value(0).toString() + QLatin1Char(' ') + st.value(1).toString() +
-                   QLatin1Char(' ') + QString::fromUtf8(coll) +
-                   (st.value(2).toInt() ? QStringLiteral(" key%1").arg(st.value(2).toInt())
-                                        : QString());
+    // The declared collations are read from the file, beside the tool's connection.
+    sqlite3* file = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(db.filePath()).constData(), &file, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(file);
+        return {QStringLiteral("<cannot open>")};
     }
+    QStringList out;
+    {
+        sqlite::Statement st(file,
+                             QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"));
+        st.bind(1, table);
+        const QByteArray t = table.toUtf8();
+        while (st.step()) {
+            const QByteArray col = st.value(0).toString().toUtf8();
+            const char* coll = nullptr;
+            sqlite3_table_column_metadata(file, "main", t.constData(), col.constData(), nullptr,
+                                          &coll, nullptr, nullptr, nullptr);
+            out << st.value(0).toString() + QLatin1Char(' ') + st.value(1).toString() +
+                       QLatin1Char(' ') + QString::fromUtf8(coll) +
+                       (st.value(2).toInt() ? QStringLiteral(" key%1").arg(st.value(2).toInt())
+                                            : QString());
+        }
+    }
+    sqlite3_close(file);
     out.sort();
     return out;
 }

@@ -3,7 +3,7 @@
 #include "maintenance/paradoxchange.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -78,13 +78,13 @@ QString TestFieldChanger::allBut(const QString& table, const QString& field)
     for (const QString& name : fieldNames(table))
         if (name != field)
             others << name;
-    sqlite::Statement st(db_->handle(), QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                            .arg(others.join(QLatin1Char(',')), table));
+    Statement st(db_->store(), QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                   .arg(others.join(QLatin1Char(',')), table));
     QString out;
     while (st.step()) {
         for (int i = 0; i < st.columnCount(); ++i)
-            out += QString::number(st.columnType(i)) + QLatin1Char(':') + st.value(i).toString() +
-                   QLatin1Char('|');
+            out += QString::number(int(st.columnKind(i))) + QLatin1Char(':') +
+                   st.value(i).toString() + QLatin1Char('|');
         out += QLatin1Char('\n');
     }
     return out;

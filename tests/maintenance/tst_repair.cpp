@@ -3,9 +3,9 @@
 #include "maintenance/repair.h"
 
 #include "catalogue/data/database.h"
-#include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/hungarian.h"
+#include "catalogue/data/sqlite/sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,7 +217,7 @@ void TestRepair::anotherCollatorIsRebuiltAndSaid()
                              .arg(hungarian::collatorVersion())});
     Database db;
     db.open(folder_);
-    QCOMPARE(schema::recordedCollationVersion(db.handle()), hungarian::collatorVersion());
+    QCOMPARE(schema::recordedCollationVersion(db.store()), hungarian::collatorVersion());
     // The next run finds nothing to say.
     db.close();
     fixture::Recorder again;

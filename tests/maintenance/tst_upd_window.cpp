@@ -4,6 +4,7 @@
 #include "maintenance/frm_upd_main.h"
 
 #include "catalogue/data/database.h"
+#include "catalogue/data/sqlite/folderlock.h"
 #include "common/messages.h"
 #include "common/paths.h"
 

@@ -3,7 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/sqlfile.h"
@@ -187,8 +187,8 @@ QString canon(Database& db)
 {
     QMap<int, QString> recordings;
     {
-        sqlite::Statement st(
-            db.handle(),
+        Statement st(
+            db.store(),
             QStringLiteral("SELECT vk, felvetel, cim, hossz FROM felvetel ORDER BY vk, felvetel"));
         while (st.step())
             recordings[st.value(0).toInt()] += QStringLiteral("  %1|%2|%3\n")
@@ -197,8 +197,8 @@ QString canon(Database& db)
                                                    .arg(st.value(3).toInt());
     }
     QString s;
-    sqlite::Statement st(
-        db.handle(),
+    Statement st(
+        db.store(),
         QStringLiteral("SELECT vk, hossz, szabad, kolcsonadva, kinek FROM vk ORDER BY vk"));
     while (st.step()) {
         s += QStringLiteral("%1|%2|%3|%4|%5\n")
@@ -218,14 +218,14 @@ QString canon(Database& db)
 QString invariantsBroken(Database& db)
 {
     {
-        sqlite::Statement st(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+        Statement st(db.store(), QStringLiteral("PRAGMA integrity_check"));
         st.step();
         if (st.value(0).toString() != QLatin1String("ok"))
             return QStringLiteral("integrity_check: ") + st.value(0).toString();
     }
     {
-        sqlite::Statement st(
-            db.handle(),
+        Statement st(
+            db.store(),
             QStringLiteral("SELECT vk.vk, vk.szabad, vk.hossz - coalesce((SELECT sum(hossz) "
                            "FROM felvetel WHERE felvetel.vk = vk.vk), 0) FROM vk "
                            "WHERE vk.szabad IS NOT vk.hossz - coalesce((SELECT sum(hossz) "
@@ -236,9 +236,8 @@ QString invariantsBroken(Database& db)
                 .arg(st.value(1).toInt())
                 .arg(st.value(2).toInt());
     }
-    sqlite::Statement st(db.handle(),
-                         QStringLiteral("SELECT vk, count(*), min(felvetel), max(felvetel) "
-                                        "FROM felvetel GROUP BY vk"));
+    Statement st(db.store(), QStringLiteral("SELECT vk, count(*), min(felvetel), max(felvetel) "
+                                            "FROM felvetel GROUP BY vk"));
     while (st.step())
         if (st.value(2).toInt() != 1 || st.value(3).toInt() != st.value(1).toInt())
             return QStringLiteral("cassette %1: tracks %2..%3 for %4 recordings")

@@ -3,7 +3,7 @@
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/query.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/store.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
 #include "catalogue/export/delimitedwriter.h"
@@ -75,14 +75,13 @@ QString soundnessOf(const QString& folder)
 {
     Database db;
     db.open(folder, Database::LockMode::Catalogue); // not held up by the child
-    sqlite::Statement check(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+    Statement check(db.store(), QStringLiteral("PRAGMA integrity_check"));
     check.step();
     if (check.value(0).toString() != QLatin1String("ok"))
         return check.value(0).toString();
-    sqlite::Statement free(
-        db.handle(),
-        QStringLiteral("SELECT vk FROM vk WHERE szabad IS NOT hossz - coalesce((SELECT "
-                       "sum(hossz) FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
+    Statement free(db.store(),
+                   QStringLiteral("SELECT vk FROM vk WHERE szabad IS NOT hossz - coalesce((SELECT "
+                                  "sum(hossz) FROM felvetel WHERE felvetel.vk = vk.vk), 0)"));
     return free.step() ? QStringLiteral("free tape wrong on %1").arg(free.value(0).toInt())
                        : QString();
 }
@@ -302,7 +301,7 @@ void TestFullDisk::writerKeepsOldData()
         QCOMPARE(soundnessOf(folder), QString());
         Database db;
         db.open(folder);
-        sqlite::Statement n(db.handle(), QStringLiteral("SELECT count(*) FROM felvetel"));
+        Statement n(db.store(), QStringLiteral("SELECT count(*) FROM felvetel"));
         n.step();
         QCOMPARE(n.value(0).toInt(), committed);
         QVERIFY(committed < 400);

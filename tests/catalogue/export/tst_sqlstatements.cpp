@@ -1,3 +1,5 @@
+#include "catalogue/data/database.h"
+#include "catalogue/data/store.h"
 #include "catalogue/export/sqlfile.h"
 #include "catalogue/export/sqlstatements.h"
 
@@ -11,6 +13,8 @@ class TestSqlStatements : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void splits_data();
     void splits();
     void everyPieceIsWhatSqliteCallsComplete();
@@ -18,7 +22,23 @@ private Q_SLOTS:
     void selectTest();
     void filesKeepTheirLineBreaksAndLetters_data();
     void filesKeepTheirLineBreaksAndLetters();
+
+private:
+    // The store whose engine decides where a statement ends, as in the window.
+    QTemporaryDir folder_;
+    Database db_;
 };
+
+void TestSqlStatements::initTestCase()
+{
+    QVERIFY(folder_.isValid());
+    db_.open(folder_.path());
+}
+
+void TestSqlStatements::cleanupTestCase()
+{
+    db_.close();
+}
 
 void TestSqlStatements::splits_data()
 {
@@ -65,7 +85,7 @@ void TestSqlStatements::splits()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, statements);
-    QCOMPARE(SplitSqlStatements(text), statements);
+    QCOMPARE(SplitSqlStatements(db_.store(), text), statements);
     QCOMPARE(IsEmptySqlText(text), statements.isEmpty());
 }
 
@@ -76,7 +96,7 @@ void TestSqlStatements::everyPieceIsWhatSqliteCallsComplete()
     const QString text = QStringLiteral("INSERT INTO t VALUES ('x;y');\n-- c;\nCREATE TRIGGER t1 "
                                         "AFTER DELETE ON t BEGIN SELECT ';'; SELECT 2; END;"
                                         "\nSELECT [a;b] FROM \"q;\"; SELECT 'open;");
-    const QList<QString> pieces = SplitSqlStatements(text);
+    const QList<QString> pieces = SplitSqlStatements(db_.store(), text);
     QCOMPARE(pieces.size(), 4);
     for (int i = 0; i < pieces.size(); ++i) {
         const QByteArray utf8 = pieces.at(i).toUtf8();

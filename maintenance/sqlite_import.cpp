@@ -2,13 +2,14 @@
 
 #include "formats/paradoxtable.h"
 #include "maintenance/maintsession.h"
-#include "maintenance/tablerebuild.h"
+#include "maintenance/sqlite_store.h"
+#include "maintenance/sqlite_tablerebuild.h"
 
 #include "catalogue/data/database.h"
 #include "catalogue/data/dberror.h"
-#include "catalogue/data/hungarian.h"
 #include "catalogue/data/schema.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/hungarian.h"
+#include "catalogue/data/sqlite/sqlite.h"
 #include "common/errors.h"
 #include "common/paths.h"
 
@@ -110,7 +111,7 @@ public:
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
                 fail(sqlite::errorText(db_, sqlite3_errcode(db_)));
             sqlite3_extended_result_codes(db_, 1);
-            UseStrictIdentifiers(db_);
+            sqlitestore::useStrictIdentifiers(db_);
             hungarian::registerOn(db_);
             // Nothing to roll back into: on any failure the file is thrown away whole.
             sqlite::exec(db_,

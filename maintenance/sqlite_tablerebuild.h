@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
 struct sqlite3;
 
 // A store table's definition as far as a rebuild must keep it, and the rebuild
@@ -42,6 +43,7 @@ bool isTextType(const QString& declaredType);
 
 // Throws DbError when the store has no such table.
 Definition read(sqlite3* db, const QString& table);
+Definition read(Database& db, const QString& table);
 
 // CREATE TABLE for the definition under another name.
 QString createSql(const Definition& def, const QString& name);
@@ -53,6 +55,8 @@ QString createSql(const Definition& def, const QString& name);
 // the caller's transaction: on an exception the caller rolls back, and the old
 // table is back as it was.
 void replace(sqlite3* db, const Definition& old, const Definition& target,
+             const QStringList& select, bool keepIndexes);
+void replace(Database& db, const Definition& old, const Definition& target,
              const QStringList& select, bool keepIndexes);
 
 } // namespace rebuild

@@ -1,7 +1,9 @@
-#include "maintenance/tablerebuild.h"
+#include "maintenance/sqlite_tablerebuild.h"
+
+#include "maintenance/sqlite_store.h"
 
 #include "catalogue/data/dberror.h"
-#include "catalogue/data/sqlite.h"
+#include "catalogue/data/sqlite/sqlite.h"
 
 #include <QRegularExpression>
 
@@ -208,6 +210,17 @@ void replace(sqlite3* db, const Definition& old, const Definition& target,
             ins.step();
         }
     }
+}
+
+Definition read(Database& db, const QString& table)
+{
+    return read(sqlitestore::handleOf(db), table);
+}
+
+void replace(Database& db, const Definition& old, const Definition& target,
+             const QStringList& select, bool keepIndexes)
+{
+    replace(sqlitestore::handleOf(db), old, target, select, keepIndexes);
 }
 
 } // namespace rebuild
