@@ -2,9 +2,6 @@
 
 #include "catalogue/data/dberror.h"
 #include "catalogue/data/store.h"
-// For the callers that still take FolderLock from here; it belongs to the
-// SQLite store, and goes from this header once they include it from there.
-#include "catalogue/data/sqlite/folderlock.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-struct sqlite3;
 
 // Declared structure of a table as the store file holds it.
 struct ColumnInfo
@@ -77,8 +72,6 @@ public:
     // statement stands paused (see PausedScope).
     Store& store() const;
     const Dialect& dialect() const { return store().dialect(); }
-    // The SQLite connection under store(), for code that still speaks to it directly.
-    sqlite3* handle() const;
 
     // Runs one or more statements that take no parameters.
     void exec(const QString& sql, QObject* originator = nullptr);
@@ -127,17 +120,9 @@ public:
     // set, every action a statement is about to take is put to the guard, and
     // its verdict is the engine's. An empty guard ends it.
     void setStatementGuard(Store::ActionGuard guard);
-    // The same in SQLite's authorizer terms (action code, its two names, the
-    // schema; SQLITE_OK, SQLITE_DENY or SQLITE_IGNORE), for the callers that
-    // still speak them; asked after the guard above.
-    using StatementGuard =
-        std::function<int(int action, const char* arg1, const char* arg2, const char* schema)>;
-    void setStatementGuard(StatementGuard guard);
-    // Ends both.
-    void setStatementGuard(std::nullptr_t);
 
     // While it lives, a statement of this connection stands paused inside its
-    // progress handler so that the windows can take their events, and SQLite
+    // progress handler so that the windows can take their events, and the engine
     // forbids the connection any other use until it goes on: store() refuses
     // with a message instead of letting a repaint or a timer step into it.
     class PausedScope

@@ -10,7 +10,6 @@
 #include <functional>
 
 class Store;
-struct sqlite3;
 
 // The structure of a catalogue store: the seven tables with their fields, keys
 // and indexes, and how the program presents their fields.
@@ -107,14 +106,6 @@ struct StructureCheck
     bool current() const { return missingTables.isEmpty() && missingFields.isEmpty(); }
 };
 StructureCheck checkStructure(Store& db);
-
-// The same on a SQLite connection of the caller's own (the maintenance tool's
-// SQLite-only work, a second reader of the file).
-void createAll(sqlite3* db);
-void createMissingIndexes(sqlite3* db, const IndexProgress& progress = {});
-QString rebuildStaleCollatedIndexes(sqlite3* db, const IndexProgress& progress = {});
-QString recordedCollationVersion(sqlite3* db);
-StructureCheck checkStructure(sqlite3* db);
 
 // The catalogue's table files of the old version in `folder` ("vk.DB" …, names
 // matched without regard to case): a folder that holds them holds an old

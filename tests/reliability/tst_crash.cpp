@@ -3,6 +3,7 @@
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/data/schema.h"
+#include "catalogue/data/sqlite/sqlitestore.h"
 #include "catalogue/data/store.h"
 #include "catalogue/data/table.h"
 #include "catalogue/editors/recordeditors_logic.h"
@@ -411,7 +412,7 @@ void TestCrash::killedDuringFirstStartLeavesNoStoreOrAWholeOne()
                 sqlite3_open_v2(store.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
                 SQLITE_OK);
             const auto closeRaw = qScopeGuard([raw] { sqlite3_close(raw); });
-            QVERIFY2(schema::checkStructure(raw).current(),
+            QVERIFY2(schema::checkStructure(*SqliteStore::borrow(raw)).current(),
                      qPrintable(QStringLiteral("round %1: a store of %2 bytes lacks tables")
                                     .arg(round)
                                     .arg(QFileInfo(store).size())));
