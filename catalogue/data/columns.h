@@ -14,6 +14,8 @@ inline constexpr QLatin1StringView mufaj{"mufaj"};       // genres
 inline constexpr QLatin1StringView minoseg{"minoseg"};   // picture qualities
 inline constexpr QLatin1StringView szereplo{"szereplo"}; // performers
 inline constexpr QLatin1StringView programok{"programok"};
+// Beside the seven: a recording's speed and flags (no row: SP, no flag).
+inline constexpr QLatin1StringView felvetel_jellemzo{"felvetel_jellemzo"};
 } // namespace tbl
 
 namespace col {
@@ -45,6 +47,15 @@ inline constexpr QLatin1StringView szamlalo_tol{"szamlalo_tol"};
 inline constexpr QLatin1StringView szamlalo_ig{"szamlalo_ig"};
 inline constexpr QLatin1StringView megjegyzes{"megjegyzes"};
 } // namespace felvetel
+
+namespace felvetel_jellemzo {
+inline constexpr QLatin1StringView vk{"vk"};
+inline constexpr QLatin1StringView felvetel{"felvetel"};
+inline constexpr QLatin1StringView sebesseg{"sebesseg"}; // "SP", "LP", "EP"
+inline constexpr QLatin1StringView vedett{"vedett"};     // 0/1, likewise the two below
+inline constexpr QLatin1StringView felulirhato{"felulirhato"};
+inline constexpr QLatin1StringView megnezve{"megnezve"};
+} // namespace felvetel_jellemzo
 
 // tipus, mufaj, minoseg and szereplo: a key and a name.
 namespace master {

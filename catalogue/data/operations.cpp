@@ -1,8 +1,10 @@
 #include "catalogue/data/operations.h"
 
+#include "catalogue/data/columns.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/dialect.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/recordingtraits.h"
 #include "catalogue/data/schema.h"
 #include "catalogue/data/table.h"
 
@@ -89,6 +91,18 @@ int RecordingLengthSum(Database& db, int cassette)
     return q.isEmpty() ? 0 : q.value(QStringLiteral("osszhossz")).toInt();
 }
 
+int TapeMinutesSum(Database& db, int cassette)
+{
+    // A recording without a row of traits is at SP: its tape is its length.
+    Query q(db, QStringLiteral("SELECT SUM(%1) FROM felvetel f LEFT JOIN %2 j "
+                               "ON j.vk = f.vk AND j.felvetel = f.felvetel WHERE f.vk=:pvk")
+                    .arg(TapeMinutesSql(QStringLiteral("f.hossz"), QStringLiteral("j.sebesseg")),
+                         tbl::felvetel_jellemzo));
+    q.setParam(QStringLiteral("pvk"), cassette);
+    q.open();
+    return q.isEmpty() ? 0 : q.value(0).toInt();
+}
+
 void PostOrCancel(Table& table)
 {
     try {
@@ -107,7 +121,7 @@ void UpdateFreeTape(Database& db, int cassette)
     LockCassette(db, cassette);
     Query q(db, QStringLiteral("UPDATE vk SET szabad = coalesce(hossz, 0) - :psum WHERE vk=:pvk "
                                "AND szabad IS NOT coalesce(hossz, 0) - :psum"));
-    q.setParam(QStringLiteral("psum"), RecordingLengthSum(db, cassette));
+    q.setParam(QStringLiteral("psum"), TapeMinutesSum(db, cassette));
     q.setParam(QStringLiteral("pvk"), cassette);
     q.execSql();
 }
@@ -129,6 +143,9 @@ void DeleteCassette(Database& db, int cassette)
 {
     Transaction tx(db);
     LockCassette(db, cassette);
+    Query traits(db, QStringLiteral("DELETE FROM %1 WHERE vk=:pvk").arg(tbl::felvetel_jellemzo));
+    traits.setParam(QStringLiteral("pvk"), cassette);
+    traits.execSql();
     Query recordings(db, QStringLiteral("DELETE FROM felvetel WHERE vk=:pvk"));
     recordings.setParam(QStringLiteral("pvk"), cassette);
     recordings.execSql();
@@ -148,6 +165,11 @@ void DeleteRecording(Database& db, int cassette, int track)
     del.setParam(QStringLiteral("ptrack"), track);
     if (del.execSql() == 0)
         throw RowGoneError();
+    Query delTraits(db, QStringLiteral("DELETE FROM %1 WHERE vk=:pvk AND felvetel=:ptrack")
+                            .arg(tbl::felvetel_jellemzo));
+    delTraits.setParam(QStringLiteral("pvk"), cassette);
+    delTraits.setParam(QStringLiteral("ptrack"), track);
+    delTraits.execSql();
     Query tracks(db,
                  QStringLiteral("SELECT felvetel FROM felvetel WHERE vk=:pvk ORDER BY felvetel"));
     tracks.setParam(QStringLiteral("pvk"), cassette);
@@ -160,6 +182,9 @@ void DeleteRecording(Database& db, int cassette, int track)
     // slot is already free, so no step collides with the key.
     Query renumber(
         db, QStringLiteral("UPDATE felvetel SET felvetel=:pnew WHERE vk=:pvk AND felvetel=:pold"));
+    Query renumberTraits(
+        db, QStringLiteral("UPDATE %1 SET felvetel=:pnew WHERE vk=:pvk AND felvetel=:pold")
+                .arg(tbl::felvetel_jellemzo));
     for (int i = 0; i < old.size(); ++i) {
         if (old.at(i) == i + 1)
             continue;
@@ -168,6 +193,11 @@ void DeleteRecording(Database& db, int cassette, int track)
         renumber.setParam(QStringLiteral("pold"), old.at(i));
         if (renumber.execSql() != 1)
             throw RowGoneError();
+        // The speed and flags go with their recording.
+        renumberTraits.setParam(QStringLiteral("pvk"), cassette);
+        renumberTraits.setParam(QStringLiteral("pnew"), i + 1);
+        renumberTraits.setParam(QStringLiteral("pold"), old.at(i));
+        renumberTraits.execSql();
     }
     UpdateFreeTape(db, cassette);
     tx.commit();

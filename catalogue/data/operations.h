@@ -46,14 +46,18 @@ int FindOrAddName(Database& db, const QString& table, const QString& name);
 // The sum of the lengths of a cassette's recordings; 0 when it has none.
 int RecordingLengthSum(Database& db, int cassette);
 
+// The tape a cassette's recordings take, each by its speed (TapeMinutes);
+// for a cassette recorded at SP only, the sum of the lengths.
+int TapeMinutesSum(Database& db, int cassette);
+
 // Posts the table's row; a post that fails is cancelled before the error goes
 // on, so no half-changed row stays behind.
 void PostOrCancel(Table& table);
 
-// Stores a cassette's free tape: its length (empty counts as 0) less the
-// lengths of its recordings. Nothing is written when the figure is already
-// right. Call it inside the transaction of the change it follows, so that the
-// change and its free tape are committed together or not at all.
+// Stores a cassette's free tape: its length (empty counts as 0, minutes at
+// SP as printed on the box) less the tape its recordings take (TapeMinutesSum). Nothing is written
+// when the figure is already right. Call it inside the transaction of the change it follows, so
+// that the change and its free tape are committed together or not at all.
 void UpdateFreeTape(Database& db, int cassette);
 
 // What every change of a cassette's recordings ends with, inside its
@@ -62,7 +66,8 @@ void UpdateFreeTape(Database& db, int cassette);
 // and the cassette's free tape follows.
 void FinishRecordingChange(Database& db, int cassette);
 
-// Deletes the cassette and all its recordings in one transaction.
+// Deletes the cassette and all its recordings (with their speeds and flags)
+// in one transaction.
 void DeleteCassette(Database& db, int cassette);
 
 // Deletes one recording and numbers the cassette's remaining tracks 1, 2, 3 …

@@ -2,6 +2,7 @@
 
 #include "catalogue/data/dialect.h"
 #include "catalogue/data/hungarian.h"
+#include "catalogue/data/recordingtraits.h"
 #include "catalogue/data/store.h"
 
 #include <QDir>
@@ -362,6 +363,7 @@ void createAll(Store& db)
         for (const IndexDef& i : t.indexes)
             db.exec(createIndexSql(t.name, i));
     }
+    catalogue::CreateRecordingTraitsTable(db);
     recordCollationVersion(db);
 }
 
@@ -399,6 +401,12 @@ QString rebuildStaleCollatedIndexes(Store& db, const IndexProgress& progress)
 
 void createMissingIndexes(Store& db, const IndexProgress& progress)
 {
+    // The table beside the seven comes into older stores here too; a store
+    // that cannot be written stays as it is.
+    try {
+        catalogue::CreateRecordingTraitsTable(db);
+    } catch (const DbError&) {
+    }
     // Each statement is done before an index is dropped: SQLite refuses to
     // drop one while a statement still reads.
     const auto hasField = [&db](const QString& table, const QString& field) {

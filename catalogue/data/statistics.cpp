@@ -1,6 +1,8 @@
 #include "catalogue/data/statistics.h"
 
+#include "catalogue/data/columns.h"
 #include "catalogue/data/database.h"
+#include "catalogue/data/recordingtraits.h"
 
 #include <QHash>
 #include <QMap>
@@ -96,6 +98,18 @@ CollectionStatistics CollectStatistics(Database& db)
             if (st.columnKind(4) != CellKind::Null)
                 ++years[int(st.int64(4))];
         }
+    }
+    {
+        // Recordings at LP or EP take less tape than their length.
+        Statement st(db.store(),
+                     QStringLiteral("SELECT coalesce(SUM(coalesce(f.hossz, 0) - %1), 0) FROM %2 j "
+                                    "JOIN felvetel f ON f.vk = j.vk AND f.felvetel = j.felvetel "
+                                    "WHERE j.sebesseg <> 'SP'")
+                         .arg(TapeMinutesSql(QStringLiteral("coalesce(f.hossz, 0)"),
+                                             QStringLiteral("j.sebesseg")),
+                              tbl::felvetel_jellemzo));
+        if (st.step())
+            s.minutesRecorded -= st.int64(0);
     }
     s.byGenre = byKey(genres, names(db, "mufaj"));
     s.byQuality = byKey(qualities, names(db, "minoseg"));

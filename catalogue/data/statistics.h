@@ -24,7 +24,7 @@ struct CollectionStatistics
 {
     int cassettes = 0;
     int recordings = 0;
-    qint64 minutesRecorded = 0; // sum of the recordings' lengths
+    qint64 minutesRecorded = 0; // tape the recordings take (TapeMinutes)
     qint64 minutesFree = 0;     // sum of the cassettes' szabad that are above 0
     int lent = 0;
     QList<CountByName> byGenre; // most first, then by name

@@ -1,7 +1,13 @@
 #include "catalogue/data/wherefits.h"
 
+#include "catalogue/data/columns.h"
 #include "catalogue/data/database.h"
+#include "catalogue/data/recordingtraits.h"
 #include "catalogue/data/tapemap.h"
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -19,11 +25,29 @@ int counterColumn(const Statement& st, int column)
 
 } // namespace
 
-WhereFits FindWhereFits(Database& db, int minutes)
+WhereFits FindWhereFits(Database& db, int minutes, bool overwritableIsFree)
 {
     WhereFits result;
     if (minutes <= 0)
         return result;
+    // The overwritable recordings are few beside the whole table: their keys
+    // and tape are read apart, so the scan below stays a straight read.
+    QSet<QPair<int, int>> overwritable;
+    QHash<int, int> overwritableTape;
+    if (overwritableIsFree) {
+        Statement ow(db.store(),
+                     QStringLiteral("SELECT f.vk, f.felvetel, %1 FROM %2 j JOIN felvetel f "
+                                    "ON f.vk = j.vk AND f.felvetel = j.felvetel "
+                                    "WHERE j.%3 <> 0")
+                         .arg(TapeMinutesSql(QStringLiteral("coalesce(f.hossz, 0)"),
+                                             QStringLiteral("j.sebesseg")),
+                              tbl::felvetel_jellemzo, col::felvetel_jellemzo::felulirhato));
+        while (ow.step()) {
+            const int cassette = int(ow.int64(0));
+            overwritable.insert({cassette, int(ow.int64(1))});
+            overwritableTape[cassette] += int(ow.int64(2));
+        }
+    }
     // One statement reading both tables straight through: no join and no
     // sort in the store, which would cost an index look-up per recording.
     // The cassettes come in number order (the key is the row id); the
@@ -31,7 +55,7 @@ WhereFits FindWhereFits(Database& db, int minutes)
     Statement st(db.store(),
                  QStringLiteral("SELECT 0, vk, hossz, szabad, NULL FROM vk "
                                 "UNION ALL "
-                                "SELECT 1, vk, NULL, szamlalo_tol, szamlalo_ig FROM felvetel"));
+                                "SELECT 1, vk, felvetel, szamlalo_tol, szamlalo_ig FROM felvetel"));
 
     struct Cassette
     {
@@ -53,10 +77,13 @@ WhereFits FindWhereFits(Database& db, int minutes)
     while (st.step()) {
         const int cassette = int(st.int64(1));
         if (st.int64(0) == 0) {
-            cassettes.push_back({cassette, std::max(0, int(st.int64(2))), int(st.int64(3)),
+            cassettes.push_back({cassette, std::max(0, int(st.int64(2))),
+                                 int(st.int64(3)) + overwritableTape.value(cassette),
                                  st.columnKind(3) != CellKind::Null});
             continue;
         }
+        if (!overwritable.isEmpty() && overwritable.contains({cassette, int(st.int64(2))}))
+            continue;
         int from = counterColumn(st, 3);
         const int to = counterColumn(st, 4);
         if (to < 0 || to < from)

@@ -32,6 +32,9 @@ struct WhereFits
 };
 
 // One query over cassettes and recordings in counter order, and one scan.
-WhereFits FindWhereFits(Database& db, int minutes);
+// With `overwritableIsFree` the recordings marked overwritable ("felülírható")
+// count as free tape: they leave no mark on the stretches, and their tape is
+// added to the cassette's free tape.
+WhereFits FindWhereFits(Database& db, int minutes, bool overwritableIsFree = false);
 
 } // namespace catalogue

@@ -53,8 +53,8 @@ void TestStore::freshFolderGetsFullStructure()
     Database db;
     db.open(folder);
     QVERIFY(QFile::exists(folder + QStringLiteral("/zelmo.sqlite")));
-    QCOMPARE(db.tableNames(),
-             QStringList({"felvetel", "minoseg", "mufaj", "programok", "szereplo", "tipus", "vk"}));
+    QCOMPARE(db.tableNames(), QStringList({"felvetel", "felvetel_jellemzo", "minoseg", "mufaj",
+                                           "programok", "szereplo", "tipus", "vk"}));
 
     const TableStructure vk = db.structure(QStringLiteral("vk.DB"));
     QCOMPARE(vk.primaryKey, QStringList{"vk"});
