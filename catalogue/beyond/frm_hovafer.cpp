@@ -3,6 +3,7 @@
 #include "catalogue/data/wherefits.h"
 #include "catalogue/ui/formhelpers.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +47,9 @@ Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, const Se
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
 
+    CheckBox1 = new QCheckBox(QStringLiteral("A felülírható felvételek helye is szabad"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setAccessibleName(QStringLiteral("Találatok"));
@@ -70,12 +74,22 @@ Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, const Se
     bottom->addWidget(close);
     auto* column = new QVBoxLayout(this);
     column->addLayout(top);
+    column->addWidget(CheckBox1);
     column->addWidget(TreeView1, 1);
     column->addLayout(bottom);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { Button1Click(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // A list already shown follows the box at once.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] {
+        if (TreeView1->topLevelItemCount() > 0)
+            RunGuarded(this, [this] { Button1Click(); });
+    });
+    setTabOrder(SpinEdit1, Button1);
+    setTabOrder(Button1, CheckBox1);
+    setTabOrder(CheckBox1, TreeView1);
+    setTabOrder(TreeView1, close);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { choose(item); });
     SpinEdit1->installEventFilter(this);
@@ -89,7 +103,8 @@ Tfrm_HovaFer::Tfrm_HovaFer(Database& db, std::function<void(int)> goTo, const Se
 void Tfrm_HovaFer::Button1Click()
 {
     const int minutes = SpinEdit1->value();
-    const catalogue::WhereFits fits = catalogue::FindWhereFits(db_, minutes);
+    const catalogue::WhereFits fits =
+        catalogue::FindWhereFits(db_, minutes, CheckBox1->isChecked());
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
     auto* gaps = new QTreeWidgetItem(

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/values.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,19 @@ Tfrm_Felvetel::Tfrm_Felvetel(const Settings& settings, QWidget* parent) : QDialo
         newPictureButton(page1, "BitBtn4", ":/icons/aTorol", QStringLiteral("Szereplők törlése"));
     for (QToolButton* b : {BitBtn3, BitBtn4})
         b->setFocusPolicy(Qt::NoFocus);
+    ComboBox3 = new QComboBox(page1);
+    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    for (catalogue::Speed speed :
+         {catalogue::Speed::SP, catalogue::Speed::LP, catalogue::Speed::EP})
+        ComboBox3->addItem(catalogue::SpeedName(speed), int(speed));
+    ComboBox3->setToolTip(QStringLiteral("A felvétel sebessége: LP-n feleannyi, EP-n harmadannyi "
+                                         "szalagot foglal, mint a hossza"));
+    CheckBox1 = new QCheckBox(QStringLiteral("védett"), page1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("felülírható"), page1);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox3 = new QCheckBox(QStringLiteral("megnézve"), page1);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     DateTimePicker3 = new QDateEdit(page1);
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
     DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
@@ -109,6 +125,8 @@ Tfrm_Felvetel::Tfrm_Felvetel(const Settings& settings, QWidget* parent) : QDialo
     counters->addWidget(BitBtn5);
     counters->addWidget(NewLabel(QStringLiteral("hossz"), DBEdit4, page1));
     counters->addWidget(DBEdit4);
+    counters->addWidget(NewLabel(QStringLiteral("sebesség"), ComboBox3, page1));
+    counters->addWidget(ComboBox3);
     counters->addStretch(1);
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(ComboBox1, 1);
@@ -120,6 +138,10 @@ Tfrm_Felvetel::Tfrm_Felvetel(const Settings& settings, QWidget* parent) : QDialo
     performers->addWidget(BitBtn4);
     auto* date = new QHBoxLayout;
     date->addWidget(DateTimePicker3);
+    date->addSpacing(12);
+    date->addWidget(CheckBox1);
+    date->addWidget(CheckBox2);
+    date->addWidget(CheckBox3);
     date->addStretch(1);
 
     auto* grid = new QGridLayout(page1);
@@ -163,8 +185,9 @@ Tfrm_Felvetel::Tfrm_Felvetel(const Settings& settings, QWidget* parent) : QDialo
     // The remark comes before the buttons: on its page Tab from the tab bar
     // reaches it first (the first page's fields are hidden then).
     const QList<QWidget*> order{
-        DBEdit2,     DateTimePicker1, DateTimePicker2, BitBtn5, DBEdit4, ComboBox1, ComboBox2,
-        DBComboBox1, DBEdit9,         DateTimePicker3, DBMemo1, Button1, Button2};
+        DBEdit2,   DateTimePicker1, DateTimePicker2, BitBtn5, DBEdit4,         ComboBox3,
+        ComboBox1, ComboBox2,       DBComboBox1,     DBEdit9, DateTimePicker3, CheckBox1,
+        CheckBox2, CheckBox3,       DBMemo1,         Button1, Button2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
     const QList<QWidget*> coloured{DBEdit2,         DateTimePicker1, DateTimePicker2, DBEdit4,
@@ -208,6 +231,14 @@ void Tfrm_Felvetel::ReadRow(const DataSet& row, const QStringList& qualities,
     PageControl1->setCurrentIndex(0);
 }
 
+void Tfrm_Felvetel::ReadTraits(const catalogue::RecordingTraits& traits)
+{
+    ComboBox3->setCurrentIndex(std::max(0, ComboBox3->findData(int(traits.speed))));
+    CheckBox1->setChecked(traits.isProtected);
+    CheckBox2->setChecked(traits.overwritable);
+    CheckBox3->setChecked(traits.watched);
+}
+
 catalogue::RecordingInput Tfrm_Felvetel::Input() const
 {
     catalogue::RecordingInput in;
@@ -222,6 +253,10 @@ catalogue::RecordingInput Tfrm_Felvetel::Input() const
     in.rendezte = DBComboBox1->currentText();
     in.szereplok = DBEdit9->text();
     in.megjegyzes = DBMemo1->toPlainText();
+    in.traits.speed = static_cast<catalogue::Speed>(ComboBox3->currentData().toInt());
+    in.traits.isProtected = CheckBox1->isChecked();
+    in.traits.overwritable = CheckBox2->isChecked();
+    in.traits.watched = CheckBox3->isChecked();
     return in;
 }
 

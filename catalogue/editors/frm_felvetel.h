@@ -6,6 +6,7 @@
 #include <functional>
 
 class DataSet;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -29,6 +30,8 @@ public:
     void ReadRow(const DataSet& row, const QStringList& qualities, const QStringList& genres,
                  const QStringList& directors);
     // What the controls hold now. An empty date that the user left alone stays empty.
+    // The speed and flags of the recording (the defaults for a new one).
+    void ReadTraits(const catalogue::RecordingTraits& traits);
     catalogue::RecordingInput Input() const;
 
     // Asks for a performer's name; empty text when none was chosen. The
@@ -46,11 +49,15 @@ public:
     QTimeEdit* DateTimePicker2; // szamlalo_ig
     QToolButton* BitBtn5;
     QLineEdit* DBEdit4;         // hossz
+    QComboBox* ComboBox3;       // the speed: SP, LP, EP
     QComboBox* ComboBox1;       // the quality's name
     QComboBox* ComboBox2;       // the genre's name
     QComboBox* DBComboBox1;     // rendezte
     QLineEdit* DBEdit9;         // szereplok
     QDateEdit* DateTimePicker3; // datum
+    QCheckBox* CheckBox1;       // védett
+    QCheckBox* CheckBox2;       // felülírható
+    QCheckBox* CheckBox3;       // megnézve
     QToolButton* BitBtn3;
     QToolButton* BitBtn4;
     QPlainTextEdit* DBMemo1; // megjegyzes

@@ -62,15 +62,21 @@ bool EditRecording(Table& tblVK, Table& tblFelvetel, bool isNew, const Settings&
             ShowError(QStringLiteral("Kazetta azonosító hiányzik"), parent);
             return false;
         }
-        if (isNew || tblFelvetel.value(QStringLiteral("felvetel")).isNull())
+        catalogue::RecordingTraits traits;
+        if (isNew || tblFelvetel.value(QStringLiteral("felvetel")).isNull()) {
             catalogue::StartNewRecording(tblFelvetel, NullToInt(cassette, 0));
-        else
+        } else {
             tblFelvetel.edit();
+            traits = catalogue::ReadRecordingTraits(
+                tblFelvetel.database(), NullToInt(tblFelvetel.value(QStringLiteral("vk")), 0),
+                NullToInt(tblFelvetel.value(QStringLiteral("felvetel")), 0));
+        }
         Database& db = tblFelvetel.database();
         Tfrm_Felvetel form(settings, parent);
         form.ReadRow(tblFelvetel, catalogue::MasterNames(db, QStringLiteral("minoseg")),
                      catalogue::MasterNames(db, QStringLiteral("mufaj")),
                      catalogue::DirectorNames(db));
+        form.ReadTraits(traits);
         form.PickPerformer = [&db, &form, &settings] {
             QString name;
             OpenPerformerList(db, -1, true, name, settings, &form);

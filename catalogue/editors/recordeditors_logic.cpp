@@ -121,6 +121,8 @@ QString PostRecording(Table& tblFelvetel, const RecordingInput& input)
     writeText(tblFelvetel, QStringLiteral("szereplok"), input.szereplok);
     writeText(tblFelvetel, QStringLiteral("megjegyzes"), input.megjegyzes);
     tblFelvetel.post();
+    WriteRecordingTraits(db, cassette, tblFelvetel.value(QStringLiteral("felvetel")).toInt(),
+                         input.traits);
     FinishRecordingChange(db, cassette);
     tx.commit();
     return notice;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/data/recordingtraits.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -46,6 +48,7 @@ struct RecordingInput
     QString rendezte;
     QString szereplok;
     QString megjegyzes;
+    RecordingTraits traits; // speed and flags
 };
 
 // Inserts a new recording of the cassette: the next track, starting where the
@@ -54,10 +57,10 @@ struct RecordingInput
 void StartNewRecording(Table& tblFelvetel, int cassette);
 
 // Writes the values into the recording row (in edit or insert state), links the
-// quality and the genre by name (adding them when missing) and posts, all in
-// one transaction. A new recording's track is claimed as PostCassette claims a
-// cassette's number, with the same kind of notice. Throws DbError as
-// PostCassette does.
+// quality and the genre by name (adding them when missing), stores the speed
+// and flags and posts, all in one transaction (the free tape follows in it). A new recording's
+// track is claimed as PostCassette claims a cassette's number, with the same kind of notice. Throws
+// DbError as PostCassette does.
 QString PostRecording(Table& tblFelvetel, const RecordingInput& input);
 
 // The names of a master-data table in name order, leaving out names that are

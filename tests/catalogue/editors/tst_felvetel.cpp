@@ -10,6 +10,7 @@
 #include "common/values.h"
 #include "tests/support/modaldriver.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void failedPostIsShownAndCancelled_data();
     void failedPostIsShownAndCancelled();
     void noCassetteNoEditor();
+    void speedAndFlags();
     void trackClaimedAtOk_data();
     void trackClaimedAtOk();
 
@@ -264,9 +266,9 @@ void TestFelvetel::keyboardPath_data()
         << "Dal|45|<null>||<null>|<null>";
     // "VHS" is completed to the listed "VHS HQ", as the list offers it.
     QTest::newRow("every field by Enter, OK by Enter")
-        << QStringList{"Őszi Ének", "<Enter>",   "<Enter>", "<Enter>", "<Enter>", "90",
-                       "<Enter>",   "VHS",       "<Enter>", "Dráma",   "<Enter>", "Ábel Úr",
-                       "<Enter>",   "Éva, Ödön", "<Enter>", "<Enter>", "<Enter>"}
+        << QStringList{"Őszi Ének", "<Enter>", "<Enter>",   "<Enter>", "<Enter>", "90",
+                       "<Enter>",   "<Enter>", "VHS",       "<Enter>", "Dráma",   "<Enter>",
+                       "Ábel Úr",   "<Enter>", "Éva, Ödön", "<Enter>", "<Enter>", "<Enter>"}
         << "Őszi Ének|90|VHS HQ|Dráma|Ábel Úr|Éva, Ödön";
 }
 
@@ -454,6 +456,61 @@ void TestFelvetel::qualityGenreAndDirectorByName()
     // The list shows the quality as stored, not as typed.
     QCOMPARE(felv_->value(QStringLiteral("minoseg_nev")).toString(), QStringLiteral("VHS HQ"));
     QCOMPARE(felv_->value(QStringLiteral("mufaj_nev")).toString(), QStringLiteral("Dokumentum"));
+}
+
+void TestFelvetel::speedAndFlags()
+{
+    openAt(1);
+    QVERIFY(felv_->locate(QStringLiteral("felvetel"), 1));
+    QStringList shown;
+    // By keys alone: from the length on to the speed, "L" picks LP; Space
+    // ticks the boxes reached from the date.
+    QVERIFY(edit(false, [&](Tfrm_Felvetel* f) {
+        shown << f->ComboBox3->currentText();
+        f->DBEdit4->setFocus();
+        QTest::keyClick(f->DBEdit4, Qt::Key_Tab);
+        QVERIFY(f->ComboBox3->hasFocus());
+        QTest::keyClick(f->ComboBox3, Qt::Key_L);
+        f->DateTimePicker3->setFocus();
+        QTest::keyClick(f->DateTimePicker3, Qt::Key_Return);
+        QVERIFY(f->CheckBox1->hasFocus());
+        QTest::keyClick(f->CheckBox1, Qt::Key_Tab);
+        QVERIFY(f->CheckBox2->hasFocus());
+        QTest::keyClick(f->CheckBox2, Qt::Key_Space);
+        QTest::keyClick(f->CheckBox2, Qt::Key_Tab);
+        QTest::keyClick(f->CheckBox3, Qt::Key_Space);
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    }));
+    QCOMPARE(dump(QStringLiteral("SELECT * FROM felvetel_jellemzo")),
+             QStringLiteral("1|1|LP|0|1|1"));
+    // 45 minutes at LP take 23 of tape: the free tape follows in the same save.
+    QCOMPARE(dump(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")),
+             QString::number(180 - 23 - 15 - 30));
+
+    // Shown again as stored; back to SP without flags leaves no row behind.
+    QVERIFY(edit(false, [&](Tfrm_Felvetel* f) {
+        shown << f->ComboBox3->currentText()
+              << QString::number(f->CheckBox1->isChecked() + 2 * f->CheckBox2->isChecked() +
+                                 4 * f->CheckBox3->isChecked());
+        f->ComboBox3->setCurrentIndex(0);
+        f->CheckBox2->setChecked(false);
+        f->CheckBox3->setChecked(false);
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    }));
+    QCOMPARE(shown, (QStringList{"SP", "LP", "6"}));
+    QCOMPARE(dump(QStringLiteral("SELECT count(*) FROM felvetel_jellemzo")), QStringLiteral("0"));
+    QCOMPARE(dump(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")), QStringLiteral("90"));
+
+    // A new recording starts at SP with no flag, whatever a removed track left.
+    db_->exec(QStringLiteral("INSERT INTO felvetel_jellemzo (vk, felvetel, sebesseg, vedett) "
+                             "VALUES (1, 4, 'EP', 1)"));
+    QVERIFY(edit(true, [&](Tfrm_Felvetel* f) {
+        shown << f->ComboBox3->currentText() << QString::number(f->CheckBox1->isChecked());
+        TypeText(f->DBEdit2, QStringLiteral("Új"));
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    }));
+    QCOMPARE(shown.mid(3), (QStringList{"SP", "0"}));
+    QCOMPARE(dump(QStringLiteral("SELECT count(*) FROM felvetel_jellemzo")), QStringLiteral("0"));
 }
 
 void TestFelvetel::emptyCounterPositionsAndDate_data()
