@@ -20,6 +20,7 @@
 #include "common/paths.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -85,7 +86,9 @@ void TestBeyondWindows::init()
                            " (1,1,'Egy',60,1,'2001-01-01','00:00:00','01:00:00'), "
                            "(1,2,'Kettő',45,2,'2002-01-01','00:50:00','01:35:00'),"
                            " (1,3,'Három',10,1,'2002-05-01',NULL,NULL), "
-                           "(3,1,'Négy',100,1,'2003-01-01','00:00:00','01:40:00');"));
+                           "(3,1,'Négy',100,1,'2003-01-01','00:00:00','01:40:00');"
+                           "INSERT INTO felvetel_jellemzo (vk, felvetel, felulirhato) VALUES "
+                           "(3,1,1);"));
 }
 
 void TestBeyondWindows::cleanup()
@@ -339,17 +342,26 @@ void TestBeyondWindows::whereFitsEnterJumpsToCassette()
         d->minutes()->setValue(95);
         QTest::keyClick(d->minutes(), Qt::Key_Return);
         QTreeWidget* tree = d->results();
-        for (int g = 0; g < tree->topLevelItemCount(); ++g)
-            for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
-                shown << QStringLiteral("%1:%2").arg(g).arg(
-                    tree->topLevelItem(g)->child(i)->text(0));
+        const auto collect = [&] {
+            for (int g = 0; g < tree->topLevelItemCount(); ++g)
+                for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+                    shown << QStringLiteral("%1:%2").arg(g).arg(
+                        tree->topLevelItem(g)->child(i)->text(0));
+        };
+        collect();
+        // Ticking the box searches again: the overwritable recording of
+        // 00003 leaves its whole tape free.
+        shown << QStringLiteral("|");
+        d->overwritableIsFree()->setFocus();
+        QTest::keyClick(d->overwritableIsFree(), Qt::Key_Space);
+        collect();
         // The first cassette with room is chosen: 00002, the whole tape free.
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("00002"));
         QTest::keyClick(tree, Qt::Key_Return);
     });
     w_->action(QStringLiteral("aHovaFer"))->trigger();
     // Cassette 1 has a recording without counters: only by its free tape (75 < 95), so not at all.
-    QCOMPARE(shown, QStringList{QStringLiteral("0:00002")});
+    QCOMPARE(shown, (QStringList{"0:00002", "|", "0:00002", "0:00003"}));
     QCOMPARE(w_->TblVK->value(QStringLiteral("vk")).toInt(), 2);
 }
 
