@@ -1,8 +1,10 @@
 #include "maintenance/cataloguecheck.h"
 
+#include "catalogue/data/columns.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/data/query.h"
+#include "catalogue/data/recordingtraits.h"
 #include "catalogue/data/tapemap.h"
 
 namespace catalogue {
@@ -117,13 +119,22 @@ void missingKeys(Database& db, QList<Finding>& out)
 
 void staleFree(Database& db, QList<Finding>& out)
 {
+    // The tape each recording takes by its speed; a store the catalogue has
+    // not opened since speeds came has every recording at SP.
+    const QString tape =
+        db.hasTable(tbl::felvetel_jellemzo)
+            ? QStringLiteral("SELECT f.vk, SUM(%1) AS osszhossz FROM felvetel f LEFT JOIN %2 j "
+                             "ON j.vk = f.vk AND j.felvetel = f.felvetel GROUP BY f.vk")
+                  .arg(TapeMinutesSql(QStringLiteral("f.hossz"), QStringLiteral("j.sebesseg")),
+                       tbl::felvetel_jellemzo)
+            : QStringLiteral("SELECT vk, SUM(hossz) AS osszhossz FROM felvetel GROUP BY vk");
     Statement st(
         db.store(),
         QStringLiteral("SELECT vk.vk, vk.szabad, coalesce(vk.hossz, 0) - coalesce(s.osszhossz, 0) "
-                       "FROM vk LEFT JOIN (SELECT vk, SUM(hossz) AS osszhossz FROM felvetel "
-                       "GROUP BY vk) s ON s.vk = vk.vk "
+                       "FROM vk LEFT JOIN (%1) s ON s.vk = vk.vk "
                        "WHERE vk.szabad IS NOT coalesce(vk.hossz, 0) - coalesce(s.osszhossz, 0) "
-                       "ORDER BY vk.vk"));
+                       "ORDER BY vk.vk")
+            .arg(tape));
     while (st.step()) {
         const QString stored = st.columnKind(1) == CellKind::Null
                                    ? QStringLiteral("üres")
@@ -167,6 +178,9 @@ int RepairFindings(Database& db, const QList<Finding>& findings)
 {
     int changed = 0;
     Transaction tx(db);
+    // The free tape is counted by the recordings' speeds, which live in a
+    // table an older store lacks until the catalogue's next start.
+    CreateRecordingTraitsTable(db.store());
     Query flag(db, QStringLiteral("UPDATE vk SET kolcsonadva = CASE WHEN coalesce(kinek, '') <> '' "
                                   "OR dat_kolcs IS NOT NULL THEN 'I' ELSE 'N' END "
                                   "WHERE vk = :pvk AND (kolcsonadva IS NULL "

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cleanStoreHasNoFindings();
     void repairsLeaveTheRestUnchanged();
     void repairIsOneTransaction();
+    void checkCountsTapeMinutes();
 
     void statistics();
 
@@ -352,6 +353,10 @@ void TestBeyondData::checkFindsEachFault_data()
                                   << int(FindingKind::StaleFree) << 1 << 0 << true;
     QTest::newRow("empty szabad") << QStringLiteral("UPDATE vk SET szabad=NULL WHERE vk=2")
                                   << int(FindingKind::StaleFree) << 2 << 0 << true;
+    QTest::newRow("szabad of a recording now at LP")
+        << QStringLiteral(
+               "INSERT INTO felvetel_jellemzo (vk, felvetel, sebesseg) VALUES (1, 1, 'LP')")
+        << int(FindingKind::StaleFree) << 1 << 0 << true;
     QTest::newRow("empty lending flag")
         << QStringLiteral("UPDATE vk SET kolcsonadva=NULL WHERE vk=1")
         << int(FindingKind::BadLendingFlag) << 1 << 0 << true;
@@ -428,6 +433,26 @@ void TestBeyondData::repairIsOneTransaction()
                              "BEGIN SELECT RAISE(ABORT, 'nem írható'); END"));
     QVERIFY_THROWS_EXCEPTION(DbError, RepairFindings(*db_, found));
     QCOMPARE(one(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")).toInt(), 5);
+}
+
+void TestBeyondData::checkCountsTapeMinutes()
+{
+    db_->exec(QString::fromUtf8(CleanStore));
+    // 60 minutes at EP take 20 of the tape: 180 - 20 - 30.
+    db_->exec(
+        QStringLiteral("INSERT INTO felvetel_jellemzo (vk, felvetel, sebesseg) VALUES (1, 1, 'EP');"
+                       "UPDATE vk SET szabad = 130 WHERE vk = 1"));
+    QVERIFY(CheckCatalogue(*db_).isEmpty());
+
+    // A store the catalogue has not opened since speeds came: all at SP, and
+    // the repair works on it.
+    db_->exec(QStringLiteral("DROP TABLE felvetel_jellemzo"));
+    const QList<Finding> found = CheckCatalogue(*db_);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(int(found.first().kind), int(FindingKind::StaleFree));
+    QCOMPARE(RepairFindings(*db_, found), 1);
+    QCOMPARE(one(QStringLiteral("SELECT szabad FROM vk WHERE vk=1")).toInt(), 90);
+    QVERIFY(CheckCatalogue(*db_).isEmpty());
 }
 
 void TestBeyondData::statistics()
