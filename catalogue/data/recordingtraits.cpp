@@ -91,17 +91,26 @@ void WriteRecordingTraits(Database& db, int cassette, int track, const Recording
         del.execSql();
         return;
     }
-    Query put(db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3, %4, %5, %6, %7) "
-                                 "VALUES (:pvk, :ptrack, :pspeed, :pprot, :pover, :pwatch)")
-                      .arg(tbl::felvetel_jellemzo, c::vk, c::felvetel, c::sebesseg, c::vedett,
-                           c::felulirhato, c::megnezve));
-    put.setParam(QStringLiteral("pvk"), cassette);
-    put.setParam(QStringLiteral("ptrack"), track);
-    put.setParam(QStringLiteral("pspeed"), SpeedName(traits.speed));
-    put.setParam(QStringLiteral("pprot"), traits.isProtected ? 1 : 0);
-    put.setParam(QStringLiteral("pover"), traits.overwritable ? 1 : 0);
-    put.setParam(QStringLiteral("pwatch"), traits.watched ? 1 : 0);
-    put.execSql();
+    // An update first, an insert when there was no row: plain SQL every
+    // engine knows, inside the caller's transaction.
+    Query update(db, QStringLiteral("UPDATE %1 SET %4=:pspeed, %5=:pprot, %6=:pover, %7=:pwatch "
+                                    "WHERE %2=:pvk AND %3=:ptrack")
+                         .arg(tbl::felvetel_jellemzo, c::vk, c::felvetel, c::sebesseg, c::vedett,
+                              c::felulirhato, c::megnezve));
+    Query insert(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7) "
+                                    "VALUES (:pvk, :ptrack, :pspeed, :pprot, :pover, :pwatch)")
+                         .arg(tbl::felvetel_jellemzo, c::vk, c::felvetel, c::sebesseg, c::vedett,
+                              c::felulirhato, c::megnezve));
+    for (Query* q : {&update, &insert}) {
+        q->setParam(QStringLiteral("pvk"), cassette);
+        q->setParam(QStringLiteral("ptrack"), track);
+        q->setParam(QStringLiteral("pspeed"), SpeedName(traits.speed));
+        q->setParam(QStringLiteral("pprot"), traits.isProtected ? 1 : 0);
+        q->setParam(QStringLiteral("pover"), traits.overwritable ? 1 : 0);
+        q->setParam(QStringLiteral("pwatch"), traits.watched ? 1 : 0);
+    }
+    if (update.execSql() == 0)
+        insert.execSql();
 }
 
 void CreateRecordingTraitsTable(Store& db)
