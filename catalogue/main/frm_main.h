@@ -68,6 +68,9 @@ public:
     QMenu* PopupMenu2 = nullptr;
     TTapeMapStrip* Szalagterkep = nullptr;
 
+    // The notice of loans past their due date; nothing when there is none.
+    void ShowOverdueLoans();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
