@@ -170,6 +170,12 @@ QDate DefaultDueDate(const QDate& today, int days)
     return today.addDays(days > 0 ? days : 30);
 }
 
+void EndLoansOfDeletedCassette(Database& db, int cassette)
+{
+    if (hasHistory(db))
+        closeOpenRows(db, cassette, Today());
+}
+
 bool Lend(Database& db, int cassette, const QString& borrower, const QDate& due)
 {
     Transaction tx(db);

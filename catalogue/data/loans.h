@@ -37,6 +37,10 @@ struct PastLoan
 // history under its number.
 void CreateLoanTable(Database& db);
 
+// Ends the open loan of a cassette being deleted (today), inside the
+// deleting transaction; its history stays.
+void EndLoansOfDeletedCassette(Database& db, int cassette);
+
 // Lends a cassette: the cassette's fields (as they always were) and a new
 // history row, in one transaction. `due` may be invalid (no due date). False
 // (and nothing written) when the cassette is lent already or does not exist.

@@ -355,9 +355,12 @@ void TestBeyondData::lendKeepsHistory()
     QVERIFY(Lend(*db_, 1, QStringLiteral("NAGY ŐRS"), QDate())); // no due date
     QCOMPARE(history(), QStringLiteral("1 KISS ÉVA 2026-12-01 2026-12-31 2026-12-20|"
                                        "1 NAGY ŐRS 2026-12-21 - -"));
-    // The cassette stays in the history after it is deleted, under its number.
+    // The cassette stays in the history after it is deleted, under its number;
+    // a loan still open ends with the deleting.
+    SetToday(QDate(2026, 12, 22));
     DeleteCassette(*db_, 1);
-    QCOMPARE(BorrowerHistory(*db_, QStringLiteral("KISS ÉVA")).size(), 1);
+    QCOMPARE(history(), QStringLiteral("1 KISS ÉVA 2026-12-01 2026-12-31 2026-12-20|"
+                                       "1 NAGY ŐRS 2026-12-21 - 2026-12-22"));
 }
 
 void TestBeyondData::oldLoanGetsItsHistoryRow()
