@@ -7,6 +7,7 @@
 #include "catalogue/export/xlsxexport.h"
 #include "catalogue/reports/loansreport.h"
 #include "catalogue/ui/formhelpers.h"
+#include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -19,10 +20,6 @@
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
-
-namespace {
-const QColor OverdueColor(255, 200, 200);
-} // namespace
 
 Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWidget* parent)
     : QDialog(parent), db_(db), settings_(settings)
@@ -49,7 +46,7 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
             if (o.state & QStyle::State_Selected || !QryKolcsonzes->isActive())
                 return;
             if (IsOverdueRow(i.row()))
-                DBGrid1->drawCellText(p, o, i, OverdueColor);
+                DBGrid1->drawCellText(p, o, i, OverdueLoanColor);
         });
 
     Label1 = new QLabel(this);

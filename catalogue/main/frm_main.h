@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 
 class DataSetModel;
 class QAction;
@@ -70,6 +71,7 @@ public:
 
     // The notice of loans past their due date; nothing when there is none.
     void ShowOverdueLoans();
+    bool IsOverdueCassette(int cassette) const { return overdue_.contains(cassette); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +146,7 @@ private:
     void aKolcsonzesekExecute();
     void aStatisztikaExecute();
     QLabel* lblKolcsonben_ = nullptr;
+    QSet<int> overdue_; // cassettes whose loan is past its due date
 
     Settings& settings_;
     QHash<QString, QAction*> actions_;

@@ -1,6 +1,7 @@
 #include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +263,21 @@ void TestOperationsMain::startupNoticeOnlyWhenOverdue()
     QVERIFY(boxes_.first().text.startsWith(QStringLiteral("Lejárt kölcsönzések:")));
     QVERIFY(boxes_.first().text.contains(QStringLiteral("00001 – KISS ÉVA, határidő: 2026.12.10")));
     QVERIFY(!boxes_.first().text.contains(QStringLiteral("MA JÁR LE")));
+
+    // The cassette list marks the overdue loan, and stops when it comes back.
+    QVERIFY(w_->IsOverdueCassette(1));
+    QVERIFY(!w_->IsOverdueCassette(3));
+    w_->TblVK->last(); // the current row is drawn selected
+    const auto colourOfRow = [this](int row) {
+        const QImage shot = w_->DBGrid1->viewport()->grab().toImage();
+        const QRect cell = w_->DBGrid1->visualRect(w_->DBGrid1->model()->index(row, 2));
+        return shot.pixelColor(cell.left() + 2, cell.center().y());
+    };
+    QCOMPARE(colourOfRow(0), OverdueLoanColor);
+    QVERIFY(colourOfRow(1) != OverdueLoanColor); // lent, not overdue
+    QVERIFY(catalogue::TakeBack(w_->Db1, 1));
+    QVERIFY(!w_->IsOverdueCassette(1));
+    QVERIFY(colourOfRow(0) != OverdueLoanColor);
 }
 
 void TestOperationsMain::emptyListsDoNothing()
