@@ -55,7 +55,7 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
     back->setObjectName(QStringLiteral("Button1"));
     auto* history = new QPushButton(QStringLiteral("&Előzmények..."), this);
     history->setObjectName(QStringLiteral("Button6"));
-    history->setToolTip(QStringLiteral("A kölcsönző minden kölcsönzése (Ctrl+E)"));
+    history->setToolTip(QStringLiteral("A kölcsönző minden kölcsönzése (Alt+E)"));
     auto* csv = new QPushButton(QIcon(QStringLiteral(":/icons/aExcelbe")),
                                 QStringLiteral("Excelbe..."), this);
     csv->setObjectName(QStringLiteral("Button2"));
@@ -103,10 +103,6 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
     printKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(printKey, &QAction::triggered, print, &QPushButton::click);
     addAction(printKey);
-    auto* historyKey = new QAction(this);
-    historyKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(historyKey, &QAction::triggered, history, &QPushButton::click);
-    addAction(historyKey);
 
     SetupDialog(this, settings, QStringLiteral("frm_Kolcsonzesek"), true, false);
     reload();
