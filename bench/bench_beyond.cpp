@@ -1,7 +1,7 @@
 // The additions beyond the lists on the large catalogue: the tape map painted
 // on moving to another cassette, "Hová fér?" for 95 minutes, the loans
-// overview opened, the XLSX of the browser's whole result, the catalogue
-// check and the statistics window opened. Medians in milliseconds; the
+// overview opened, the overdue loans of the start-up notice, the XLSX of the browser's whole
+// result, the catalogue check and the statistics window opened. Medians in milliseconds; the
 // windows run on QT_QPA_PLATFORM=offscreen unless told otherwise.
 //
 //   zelmo_bench_beyond [--runs N] [folder]   (folder: a store to reuse or create;
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     RunStartupStep(tmp.filePath(QStringLiteral("prog")), tmp.filePath(QStringLiteral("common")));
     Database db;
     OpenLargeCatalogue(db, folder);
-    // ZELMO_BENCH_ONLY=tapemap|wherefits|loans|xlsx|check|statistics runs one section.
+    // ZELMO_BENCH_ONLY=tapemap|wherefits|loans|overdue|xlsx|check|statistics runs one section.
     const QByteArray only = qgetenv("ZELMO_BENCH_ONLY");
     const auto want = [&](const char* section) { return only.isEmpty() || only == section; };
     const auto median = [runs](const std::function<void(int)>& once) {
@@ -118,6 +118,20 @@ int main(int argc, char** argv)
                      }),
                      100);
         std::printf("    (%d cassettes lent)\n", catalogue::LentCount(db));
+    }
+
+    if (want("overdue")) {
+        // The loans' history is made and given due dates inside a transaction
+        // that is rolled back, so the store stays as it was.
+        Transaction tx(db);
+        catalogue::CreateLoanTable(db);
+        db.exec(QStringLiteral("UPDATE kolcsonzes SET hatarido = date(tol, '+30 days')"));
+        const QDate today(2026, 12, 13);
+        int overdue = 0;
+        ReportFigure("Overdue loans for the start-up notice",
+                     median([&](int) { overdue = int(catalogue::OverdueLoans(db, today).size()); }),
+                     50);
+        std::printf("    (%d of %d lent cassettes overdue)\n", overdue, catalogue::LentCount(db));
     }
 
     if (want("xlsx")) {

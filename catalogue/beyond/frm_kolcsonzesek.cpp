@@ -7,14 +7,18 @@
 #include "catalogue/export/xlsxexport.h"
 #include "catalogue/reports/loansreport.h"
 #include "catalogue/ui/formhelpers.h"
+#include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
 #include "common/messages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWidget* parent)
@@ -36,10 +40,22 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
     DBGrid1->setModel(model);
     LinkToDataSet(DBGrid1, QryKolcsonzes);
 
+    // A loan past its due date stands out in every cell of its row.
+    DBGrid1->setCellPainter(
+        [this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
+            if (o.state & QStyle::State_Selected || !QryKolcsonzes->isActive())
+                return;
+            if (IsOverdueRow(i.row()))
+                DBGrid1->drawCellText(p, o, i, OverdueLoanColor);
+        });
+
     Label1 = new QLabel(this);
     auto* back = new QPushButton(QIcon(QStringLiteral(":/icons/aVisszakap")),
                                  QStringLiteral("Visszakap"), this);
     back->setObjectName(QStringLiteral("Button1"));
+    auto* history = new QPushButton(QStringLiteral("&Előzmények..."), this);
+    history->setObjectName(QStringLiteral("Button6"));
+    history->setToolTip(QStringLiteral("A kölcsönző minden kölcsönzése (Alt+E)"));
     auto* csv = new QPushButton(QIcon(QStringLiteral(":/icons/aExcelbe")),
                                 QStringLiteral("Excelbe..."), this);
     csv->setObjectName(QStringLiteral("Button2"));
@@ -52,11 +68,12 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
     print->setToolTip(QStringLiteral("Nyomtatás, nyomtatási kép (Ctrl+P)"));
     auto* close = new QPushButton(QStringLiteral("Bezár"), this);
     close->setObjectName(QStringLiteral("Button3"));
-    for (QPushButton* b : {back, csv, xlsx, print, close})
+    for (QPushButton* b : {back, history, csv, xlsx, print, close})
         b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);
+    buttons->addWidget(history);
     buttons->addWidget(csv);
     buttons->addWidget(xlsx);
     buttons->addWidget(print);
@@ -69,6 +86,8 @@ Tfrm_Kolcsonzesek::Tfrm_Kolcsonzesek(Database& db, const Settings& settings, QWi
 
     connect(back, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { aVisszakapExecute(); }); });
+    connect(history, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { aElozmenyekExecute(); }); });
     connect(csv, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { aExcelbeExecute(); }); });
     connect(xlsx, &QPushButton::clicked, this,
@@ -120,6 +139,22 @@ void Tfrm_Kolcsonzesek::aVisszakapExecute()
         QryKolcsonzes->last();
 }
 
+bool Tfrm_Kolcsonzesek::IsOverdueRow(int row) const
+{
+    return QryKolcsonzes->hasRow(row) &&
+           !QryKolcsonzes->valueAt(row, QryKolcsonzes->indexOf(QStringLiteral("keses"))).isNull();
+}
+
+void Tfrm_Kolcsonzesek::aElozmenyekExecute()
+{
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row()
+                                                      : QryKolcsonzes->currentRow();
+    QString borrower;
+    if (row >= 0 && QryKolcsonzes->hasRow(row))
+        borrower = QryKolcsonzes->rowAt(row).value(2).toString();
+    OpenBorrowerHistory(db_, borrower, settings_, this);
+}
+
 void Tfrm_Kolcsonzesek::aExcelbeExecute()
 {
     ExportDelimited(*QryKolcsonzes, QStringLiteral("Kölcsönzések.csv"), settings_, this);
@@ -134,6 +169,66 @@ void Tfrm_Kolcsonzesek::aExcelbeXlsxExecute()
 void Tfrm_Kolcsonzesek::aNyomtatExecute()
 {
     PrintLoans(*QryKolcsonzes, settings_, this);
+}
+
+Tfrm_KolcsonzoElozmeny::Tfrm_KolcsonzoElozmeny(Database& db, const QString& borrower,
+                                               const Settings& settings, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm_KolcsonzoElozmeny"));
+    setWindowTitle(QStringLiteral("Kölcsönző előzményei"));
+    resize(480, 360);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(catalogue::BorrowerNames(db));
+    ComboBox1->setCurrentIndex(ComboBox1->findText(borrower));
+    auto* label = new QLabel(QStringLiteral("&Kölcsönző:"), this);
+    label->setBuddy(ComboBox1);
+
+    QryElozmeny = new Query(db, this);
+    QryElozmeny->setObjectName(QStringLiteral("QryElozmeny"));
+    DBGrid1 = new TThemeDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Kölcsönzött kazetták"));
+    DBGrid1->setModel(new DataSetModel(QryElozmeny, DBGrid1));
+    LinkToDataSet(DBGrid1, QryElozmeny);
+
+    auto* close = new QPushButton(QStringLiteral("Bezár"), this);
+    close->setObjectName(QStringLiteral("Button1"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(ComboBox1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(close);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    column->addWidget(DBGrid1, 1);
+    column->addLayout(bottom);
+
+    connect(ComboBox1, &QComboBox::currentTextChanged, this,
+            [this] { RunGuarded(this, [this] { reload(); }); });
+    SetupDialog(this, settings, QStringLiteral("frm_KolcsonzoElozmeny"), true, false);
+    reload();
+}
+
+void Tfrm_KolcsonzoElozmeny::reload()
+{
+    if (QryElozmeny->isActive())
+        QryElozmeny->close();
+    catalogue::PrepareBorrowerHistoryQuery(*QryElozmeny, ComboBox1->currentText());
+    QryElozmeny->open();
+    DBGrid1->resizeColumnsToContents();
+}
+
+void OpenBorrowerHistory(Database& db, const QString& borrower, const Settings& settings,
+                         QWidget* parent)
+{
+    Tfrm_KolcsonzoElozmeny dialog(db, borrower, settings, parent);
+    dialog.exec();
 }
 
 void OpenLoans(Database& db, const Settings& settings, QWidget* parent)

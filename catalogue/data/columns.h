@@ -16,6 +16,8 @@ inline constexpr QLatin1StringView szereplo{"szereplo"}; // performers
 inline constexpr QLatin1StringView programok{"programok"};
 // Beside the seven: a recording's speed and flags (no row: SP, no flag).
 inline constexpr QLatin1StringView felvetel_jellemzo{"felvetel_jellemzo"};
+// Not one of the seven: the loans' history, made by the catalogue at its start.
+inline constexpr QLatin1StringView kolcsonzes{"kolcsonzes"};
 } // namespace tbl
 
 namespace col {
@@ -73,5 +75,16 @@ inline constexpr QLatin1StringView ingyenes{"ingyenes"};
 inline constexpr QLatin1StringView leiras{"leiras"};
 inline constexpr QLatin1StringView kep{"kep"};
 } // namespace programok
+
+// One loan: who had the cassette from which day, until when it was due and
+// the day it came back (empty while it is out).
+namespace kolcsonzes {
+inline constexpr QLatin1StringView az{"az"};
+inline constexpr QLatin1StringView vk{"vk"};
+inline constexpr QLatin1StringView kinek{"kinek"};
+inline constexpr QLatin1StringView tol{"tol"};
+inline constexpr QLatin1StringView hatarido{"hatarido"};
+inline constexpr QLatin1StringView vissza{"vissza"};
+} // namespace kolcsonzes
 
 } // namespace col

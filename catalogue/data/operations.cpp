@@ -1,6 +1,7 @@
 #include "catalogue/data/operations.h"
 
 #include "catalogue/data/columns.h"
+#include "catalogue/data/loans.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/dialect.h"
 #include "catalogue/data/query.h"
@@ -153,6 +154,7 @@ void DeleteCassette(Database& db, int cassette)
     cassetteRow.setParam(QStringLiteral("pvk"), cassette);
     if (cassetteRow.execSql() == 0)
         throw RowGoneError();
+    EndLoansOfDeletedCassette(db, cassette);
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "catalogue/main/frm_main.h"
 
 #include "catalogue/data/datasetmodel.h"
+#include "catalogue/data/loans.h"
 #include "catalogue/data/schema.h"
 #include "catalogue/main/frm_logo.h"
 #include "catalogue/main/listpanel.h"
@@ -8,6 +9,7 @@
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
+#include "common/clock.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/values.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 Tfrm_Main::Tfrm_Main(Settings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
@@ -104,6 +107,8 @@ bool Tfrm_Main::FormCreate()
         // version lacks; without them an order by genre would read every
         // recording once per genre. Built once, at the first start.
         buildMissingIndexes();
+        // The loans' history beside the seven tables, for a store of any age.
+        catalogue::CreateLoanTable(Db1);
     } catch (const DbError& e) {
         Db1.close();
         ShowError(QStringLiteral("Adatbázis megnyitása sikertelen") + QStringLiteral("\r\n") +
@@ -186,6 +191,27 @@ void Tfrm_Main::FormShow()
     }
     auto* logo = new Tfrm_Logo;
     logo->show();
+    // After the window has been drawn, so the notice has its owner on screen.
+    QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { ShowOverdueLoans(); }); });
+}
+
+void Tfrm_Main::ShowOverdueLoans()
+{
+    if (!Db1.isOpen())
+        return;
+    const QList<catalogue::Loan> overdue = catalogue::OverdueLoans(Db1, Today());
+    if (overdue.isEmpty())
+        return;
+    // A box taller than the screen would hide its own button.
+    constexpr int shown = 20;
+    QStringList lines;
+    for (const catalogue::Loan& loan : overdue.first(std::min<qsizetype>(overdue.size(), shown)))
+        lines << QStringLiteral("%1 – %2, határidő: %3")
+                     .arg(loan.cassette, 5, 10, QLatin1Char('0'))
+                     .arg(loan.borrower, loan.due.toString(QStringLiteral("yyyy.MM.dd")));
+    if (overdue.size() > shown)
+        lines << QStringLiteral("... és még %1 (Kölcsönzések)").arg(overdue.size() - shown);
+    ShowInfo(QStringLiteral("Lejárt kölcsönzések:\r\n") + lines.join(QStringLiteral("\r\n")), this);
 }
 
 void Tfrm_Main::fillWorkArea()

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 
 class DataSetModel;
 class QAction;
@@ -67,6 +68,10 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     TTapeMapStrip* Szalagterkep = nullptr;
+
+    // The notice of loans past their due date; nothing when there is none.
+    void ShowOverdueLoans();
+    bool IsOverdueCassette(int cassette) const { return overdue_.contains(cassette); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -141,6 +146,7 @@ private:
     void aKolcsonzesekExecute();
     void aStatisztikaExecute();
     QLabel* lblKolcsonben_ = nullptr;
+    QSet<int> overdue_; // cassettes whose loan is past its due date
 
     Settings& settings_;
     QHash<QString, QAction*> actions_;

@@ -5,6 +5,7 @@
 #include "catalogue/beyond/frm_kolcsonzesek.h"
 #include "catalogue/beyond/frm_statisztika.h"
 #include "catalogue/beyond/tapemapstrip.h"
+#include "catalogue/data/columns.h"
 #include "catalogue/data/loans.h"
 #include "catalogue/data/tapemap.h"
 #include "catalogue/export/xlsxexport.h"
@@ -13,6 +14,7 @@
 #include "catalogue/reports/labelreport.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
+#include "common/clock.h"
 #include "common/values.h"
 
 #include <QAction>
@@ -76,7 +78,7 @@ void Tfrm_Main::connectBeyond()
     lblKolcsonben_->setToolTip(QStringLiteral("Kölcsönadott kazetták"));
     statusBar()->addPermanentWidget(lblKolcsonben_);
     connect(&Db1, &Database::tablesChanged, this, [this](const QSet<QString>& tables, QObject*) {
-        if (tables.contains(QStringLiteral("vk")))
+        if (tables.contains(QStringLiteral("vk")) || tables.contains(QString(tbl::kolcsonzes)))
             showLentCount();
     });
     // Every written change of the cassettes comes through tablesChanged; the
@@ -105,6 +107,14 @@ void Tfrm_Main::showLentCount()
     if (!lblKolcsonben_ || !Db1.isOpen())
         return;
     lblKolcsonben_->setText(QStringLiteral("Kölcsönben: %1").arg(catalogue::LentCount(Db1)));
+    // The overdue loans, which the cassette list marks, change with the same writes.
+    QSet<int> overdue;
+    for (const catalogue::Loan& loan : catalogue::OverdueLoans(Db1, Today()))
+        overdue.insert(loan.cassette);
+    if (overdue != overdue_) {
+        overdue_ = overdue;
+        DBGrid1->viewport()->update();
+    }
 }
 
 void Tfrm_Main::aExcelbeXlsxExecute()

@@ -72,9 +72,13 @@ void Tfrm_Main::paintCassetteCell(QPainter* p, const QStyleOptionViewItem& optio
     const bool selected = option.state & QStyle::State_Selected;
     const int row = index.row();
     const QVariant lent = TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("kolcsonadva")));
-    const auto background = CassetteCellBackground(
-        selected, TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("vk"))), row + 1,
-        index.column() == pVK->sortColumn(), lent, palette().color(QPalette::Button));
+    const QVariant vk = TblVK->valueAt(row, TblVK->indexOf(QStringLiteral("vk")));
+    auto background =
+        CassetteCellBackground(selected, vk, row + 1, index.column() == pVK->sortColumn(), lent,
+                               palette().color(QPalette::Button));
+    if (!selected && index.column() != pVK->sortColumn() && !vk.isNull() &&
+        overdue_.contains(vk.toInt()))
+        background = OverdueLoanColor;
     if (index.column() == 0) {
         // The lending column shows a red ball for a lent cassette, never the letter.
         QColor fill = background.value_or(selected ? option.palette.color(QPalette::Highlight)

@@ -1,13 +1,16 @@
 // The main window's commands that change the catalogue: adding, editing and
 // deleting cassettes and recordings, the free tape, lending and taking back,
 // and the master-data lists.
+#include "catalogue/beyond/frm_kolcsonad.h"
 #include "catalogue/browse/frm_bongeszo.h"
 #include "catalogue/data/dberror.h"
+#include "catalogue/data/loans.h"
 #include "catalogue/data/operations.h"
 #include "catalogue/editors/masterdata.h"
 #include "catalogue/editors/recordeditors.h"
 #include "catalogue/export/delimitedexport.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/application.h"
 #include "common/clock.h"
@@ -135,15 +138,19 @@ void Tfrm_Main::aKolcsonadExecute()
         ShowError(QStringLiteral("Ez a tétel már kölcsön lett adva"), this);
         return;
     }
-    QString name;
-    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön"), name, false,
-                   QChar(), settings_, this))
-        return;
-    TblVK->edit();
-    TblVK->setValue(QStringLiteral("kolcsonadva"), QStringLiteral("I"));
-    TblVK->setValue(QStringLiteral("kinek"), name);
-    TblVK->setValue(QStringLiteral("dat_kolcs"), Today());
-    catalogue::PostOrCancel(*TblVK);
+    const int cassette = NullToInt(TblVK->value(QStringLiteral("vk")), 0);
+    try {
+        QString name;
+        QDate due;
+        if (!AskLoan(catalogue::BorrowerNames(Db1),
+                     catalogue::DefaultDueDate(Today(), settings_.loanDays()), name, due, settings_,
+                     this))
+            return;
+        if (!catalogue::Lend(Db1, cassette, name, due))
+            ShowError(QStringLiteral("Ez a tétel már kölcsön lett adva"), this);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
 }
 
 void Tfrm_Main::aVisszakapExecute()
@@ -157,11 +164,11 @@ void Tfrm_Main::aVisszakapExecute()
     if (!AskYesNo(QStringLiteral("Valóban visszaveszed a tételt?"), QStringLiteral("Megerősítés"),
                   this))
         return;
-    TblVK->edit();
-    TblVK->setValue(QStringLiteral("kolcsonadva"), QStringLiteral("N"));
-    TblVK->setValue(QStringLiteral("kinek"), QVariant());
-    TblVK->setValue(QStringLiteral("dat_kolcs"), QVariant());
-    catalogue::PostOrCancel(*TblVK);
+    try {
+        catalogue::TakeBack(Db1, NullToInt(TblVK->value(QStringLiteral("vk")), 0));
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
 }
 
 void Tfrm_Main::aTipusExecute()

@@ -26,19 +26,21 @@ TqrKolcsonzesek::TqrKolcsonzesek(DataSet& loans)
     title.autoSize = true;
     d.pageHeader.elements = {
         title,
-        Label(QStringLiteral("kinek"), 0, 11, 70, 0, Qt::AlignLeft, heading),
-        Label(QStringLiteral("kazetta"), 72, 11, 20, 0, Qt::AlignLeft, heading),
-        Label(QStringLiteral("típus"), 94, 11, 40, 0, Qt::AlignLeft, heading),
-        Label(QStringLiteral("kölcsönadva"), 136, 11, 28, 0, Qt::AlignLeft, heading),
+        Label(QStringLiteral("kinek"), 0, 11, 50, 0, Qt::AlignLeft, heading),
+        Label(QStringLiteral("kazetta"), 52, 11, 20, 0, Qt::AlignLeft, heading),
+        Label(QStringLiteral("típus"), 74, 11, 30, 0, Qt::AlignLeft, heading),
+        Label(QStringLiteral("kölcsönadva"), 106, 11, 28, 0, Qt::AlignLeft, heading),
+        Label(QStringLiteral("határidő"), 136, 11, 28, 0, Qt::AlignLeft, heading),
         Label(QStringLiteral("napja"), 166, 11, 24, 0, Qt::AlignRight, heading),
     };
 
     d.detail.height = 5.3;
     d.detail.elements = {
-        DataField(QStringLiteral("kinek"), 0, 0.6, 70, 0, Qt::AlignLeft, font(9, true)),
-        DataField(QStringLiteral("vk"), 72, 0.6, 20, 0, Qt::AlignLeft, plain),
-        DataField(QStringLiteral("tipus_nev"), 94, 0.6, 40, 0, Qt::AlignLeft, plain),
-        DataField(QStringLiteral("dat_kolcs"), 136, 0.6, 28, 0, Qt::AlignLeft, plain),
+        DataField(QStringLiteral("kinek"), 0, 0.6, 50, 0, Qt::AlignLeft, font(9, true)),
+        DataField(QStringLiteral("vk"), 52, 0.6, 20, 0, Qt::AlignLeft, plain),
+        DataField(QStringLiteral("tipus_nev"), 74, 0.6, 30, 0, Qt::AlignLeft, plain),
+        DataField(QStringLiteral("dat_kolcs"), 106, 0.6, 28, 0, Qt::AlignLeft, plain),
+        DataField(QStringLiteral("hatarido"), 136, 0.6, 28, 0, Qt::AlignLeft, plain),
         DataField(QStringLiteral("napok"), 166, 0.6, 24, 0, Qt::AlignRight, plain),
     };
 

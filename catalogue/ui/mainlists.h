@@ -56,6 +56,8 @@ inline int FontSizeDown(int size)
 }
 
 inline const QColor EvenRowColor{239, 250, 242};
+// A lent cassette past its due date, in the lists that show loans.
+inline const QColor OverdueLoanColor{255, 200, 200};
 
 // What a read-only remark memo shows of a stored remark. A remark far longer
 // than the field was made for (written by the SQL window or an import) would

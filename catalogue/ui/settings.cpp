@@ -59,6 +59,7 @@ void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecor
     bounds.top = ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Top"), 10);
     bounds.width = ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Width"), 790);
     bounds.height = ini.readInteger(QStringLiteral("Screen"), QStringLiteral("Height"), 500);
+    settings.LoanDays = ini.readInteger(QStringLiteral("Loans"), QStringLiteral("Days"), 30);
 }
 
 void WriteSettings(const QString& iniFile, const TBeallRecord& settings, const WindowBounds& bounds)

@@ -10,6 +10,7 @@ struct TBeallRecord
     QString HtmlDir;
     int FontSize = 9;
     bool FullScreenStart = false;
+    int LoanDays = 30; // a new loan is due this many days after lending
 
     friend bool operator==(const TBeallRecord&, const TBeallRecord&) = default;
 };
@@ -36,6 +37,7 @@ public:
     // The point size windows take: a size that is no size gives the default 9.
     int windowFontSize() const { return values_.FontSize > 0 ? values_.FontSize : 9; }
     bool fullScreenStart() const { return values_.FullScreenStart; }
+    int loanDays() const { return values_.LoanDays > 0 ? values_.LoanDays : 30; }
 
     void setValues(const TBeallRecord& values);
     void setDataDir(const QString& dir);
@@ -62,7 +64,9 @@ struct WindowBounds
 };
 
 // Reads the entries in the order they are written: [Database] Path,
-// [Screen] FullScreen, [Export] Html, [Font] Size, [Screen] Left, Top, Width, Height.
+// [Screen] FullScreen, [Export] Html, [Font] Size, [Screen] Left, Top, Width, Height;
+// then [Loans] Days, the default time of a loan, which is never written: a
+// user who wants another than 30 days puts it in the file.
 void ReadSettings(const QString& iniFile, const QString& appDataDir, TBeallRecord& settings,
                   WindowBounds& bounds);
 void WriteSettings(const QString& iniFile, const TBeallRecord& settings,

@@ -2,11 +2,13 @@
 // the catalogue check with its repairs, and the statistics.
 #include "catalogue/data/database.h"
 #include "catalogue/data/loans.h"
+#include "catalogue/data/operations.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/statistics.h"
 #include "catalogue/data/table.h"
 #include "catalogue/data/tapemap.h"
 #include "catalogue/data/wherefits.h"
+#include "common/clock.h"
 #include "maintenance/cataloguecheck.h"
 
 #include <QTemporaryDir>
@@ -68,6 +70,11 @@ private Q_SLOTS:
 
     void loansOldestFirstWithDays();
     void takeBack();
+    void lendKeepsHistory();
+    void oldLoanGetsItsHistoryRow();
+    void overdueFromTheDayAfter_data();
+    void overdueFromTheDayAfter();
+    void borrowerNamesAndHistory();
 
     void checkFindsEachFault_data();
     void checkFindsEachFault();
@@ -81,6 +88,7 @@ private Q_SLOTS:
 private:
     QVariant one(const QString& sql);
     QString dump();
+    QString history();
     QTemporaryDir* tmp_ = nullptr;
     Database* db_ = nullptr;
 };
@@ -96,6 +104,7 @@ void TestBeyondData::cleanup()
 {
     delete db_;
     delete tmp_;
+    SetToday(QDate());
 }
 
 QVariant TestBeyondData::one(const QString& sql)
@@ -310,6 +319,141 @@ void TestBeyondData::takeBack()
     QVERIFY(!TakeBack(*db_, 2));
     QVERIFY(!TakeBack(*db_, 99));
     QCOMPARE(LentCount(*db_), 0);
+}
+
+QString TestBeyondData::history()
+{
+    QStringList rows;
+    Query q(*db_, QStringLiteral("SELECT vk, kinek, tol, hatarido, vissza FROM kolcsonzes "
+                                 "ORDER BY az"));
+    q.open();
+    for (int row = 0; q.hasRow(row); ++row) {
+        QStringList cells;
+        for (const QVariant& v : q.rowAt(row))
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString().left(10));
+        rows << cells.join(u' ');
+    }
+    return rows.join(u'|');
+}
+
+void TestBeyondData::lendKeepsHistory()
+{
+    CreateLoanTable(*db_);
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, kolcsonadva) VALUES "
+                             "(1,'00001','N'), (2,'00002','I')"));
+    SetToday(QDate(2026, 12, 1));
+    QVERIFY(Lend(*db_, 1, QStringLiteral("KISS ÉVA"), QDate(2026, 12, 31)));
+    QCOMPARE(one(QStringLiteral("SELECT kolcsonadva || kinek || dat_kolcs FROM vk WHERE vk=1"))
+                 .toString(),
+             QStringLiteral("IKISS ÉVA2026-12-01"));
+    QVERIFY(!Lend(*db_, 1, QStringLiteral("MÁS"), QDate()));  // lent already
+    QVERIFY(!Lend(*db_, 99, QStringLiteral("MÁS"), QDate())); // no such cassette
+    QCOMPARE(Loans(*db_, QDate(2026, 12, 2)).first().due, QDate(2026, 12, 31));
+
+    SetToday(QDate(2026, 12, 20));
+    QVERIFY(TakeBack(*db_, 1));
+    SetToday(QDate(2026, 12, 21));
+    QVERIFY(Lend(*db_, 1, QStringLiteral("NAGY ŐRS"), QDate())); // no due date
+    QCOMPARE(history(), QStringLiteral("1 KISS ÉVA 2026-12-01 2026-12-31 2026-12-20|"
+                                       "1 NAGY ŐRS 2026-12-21 - -"));
+    // The cassette stays in the history after it is deleted, under its number;
+    // a loan still open ends with the deleting.
+    SetToday(QDate(2026, 12, 22));
+    DeleteCassette(*db_, 1);
+    QCOMPARE(history(), QStringLiteral("1 KISS ÉVA 2026-12-01 2026-12-31 2026-12-20|"
+                                       "1 NAGY ŐRS 2026-12-21 - 2026-12-22"));
+}
+
+void TestBeyondData::oldLoanGetsItsHistoryRow()
+{
+    // Lent before the history existed: the start makes its open row, and
+    // the taking back closes it.
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, kolcsonadva, dat_kolcs, kinek) VALUES "
+                             "(1,'00001','I','2025-03-15','NAGY ŐRS'), (2,'00002','N',NULL,NULL),"
+                             "(3,'00003','i','2025-03-15','KIS BETŰ')"));
+    CreateLoanTable(*db_);
+    CreateLoanTable(*db_); // a second start adds nothing
+    QCOMPARE(history(), QStringLiteral("1 NAGY ŐRS 2025-03-15 - -"));
+    SetToday(QDate(2026, 1, 2));
+    QVERIFY(TakeBack(*db_, 1));
+    QCOMPARE(history(), QStringLiteral("1 NAGY ŐRS 2025-03-15 - 2026-01-02"));
+
+    // A store without the history at all (opened by a tool): taking back makes it.
+    db_->exec(QStringLiteral("DROP TABLE kolcsonzes; UPDATE vk SET kolcsonadva='I', "
+                             "kinek='KISS', dat_kolcs='2025-12-01' WHERE vk=2"));
+    QVERIFY(OverdueLoans(*db_, QDate(2026, 1, 2)).isEmpty());
+    QCOMPARE(Loans(*db_, QDate(2026, 1, 2)).size(), 1);
+    QVERIFY(TakeBack(*db_, 2));
+    QCOMPARE(history(), QStringLiteral("2 KISS 2025-12-01 - 2026-01-02"));
+}
+
+void TestBeyondData::overdueFromTheDayAfter_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("overdue");
+    QTest::addColumn<QVariant>("late");
+    QTest::newRow("before") << QDate(2026, 12, 30) << false << QVariant();
+    QTest::newRow("on the day") << QDate(2026, 12, 31) << false << QVariant();
+    QTest::newRow("day after") << QDate(2027, 1, 1) << true << QVariant(1);
+    QTest::newRow("ten days") << QDate(2027, 1, 10) << true << QVariant(10);
+}
+
+void TestBeyondData::overdueFromTheDayAfter()
+{
+    QFETCH(QDate, today);
+    QFETCH(bool, overdue);
+    QFETCH(QVariant, late);
+    CreateLoanTable(*db_);
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, kolcsonadva) VALUES "
+                             "(1,'00001','N'), (2,'00002','N'), (3,'00003','N')"));
+    SetToday(QDate(2026, 12, 1));
+    QVERIFY(Lend(*db_, 1, QStringLiteral("KISS ÉVA"), QDate(2026, 12, 31)));
+    QVERIFY(Lend(*db_, 2, QStringLiteral("NINCS HATÁRIDŐ"), QDate()));
+    QVERIFY(Lend(*db_, 3, QStringLiteral("VISSZAHOZTA"), QDate(2026, 12, 2)));
+    QVERIFY(TakeBack(*db_, 3));
+
+    const QList<Loan> list = OverdueLoans(*db_, today);
+    QCOMPARE(list.size(), overdue ? 1 : 0);
+    if (overdue) {
+        QCOMPARE(list.first().cassette, 1);
+        QCOMPARE(list.first().borrower, QStringLiteral("KISS ÉVA"));
+        QCOMPARE(list.first().due, QDate(2026, 12, 31));
+    }
+    // The loans window's rows carry the days past the due date.
+    Query q(*db_);
+    PrepareLoansQuery(q, today);
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    const int keses = q.indexOf(QStringLiteral("keses"));
+    QCOMPARE(q.valueAt(0, q.indexOf(QStringLiteral("vk"))).toInt(), 1);
+    QCOMPARE(q.valueAt(0, keses).isNull(), late.isNull());
+    if (!late.isNull())
+        QCOMPARE(q.valueAt(0, keses).toInt(), late.toInt());
+    QVERIFY(q.valueAt(1, keses).isNull());
+}
+
+void TestBeyondData::borrowerNamesAndHistory()
+{
+    CreateLoanTable(*db_);
+    db_->exec(QStringLiteral("INSERT INTO vk (vk, azonosito, kolcsonadva) VALUES "
+                             "(1,'00001','N'), (2,'00002','N')"));
+    SetToday(QDate(2026, 3, 1));
+    QVERIFY(Lend(*db_, 2, QStringLiteral("ÖRDÖG ÁDÁM"), QDate()));
+    QVERIFY(TakeBack(*db_, 2));
+    QVERIFY(Lend(*db_, 1, QStringLiteral("ZOLI"), QDate()));
+    SetToday(QDate(2026, 4, 1));
+    QVERIFY(Lend(*db_, 2, QStringLiteral("ÖRDÖG ÁDÁM"), QDate(2026, 5, 1)));
+    // Each name once, in Hungarian order (Ö after O, not after Z).
+    QCOMPARE(BorrowerNames(*db_),
+             (QStringList{QStringLiteral("ÖRDÖG ÁDÁM"), QStringLiteral("ZOLI")}));
+    const QList<PastLoan> h = BorrowerHistory(*db_, QStringLiteral("ÖRDÖG ÁDÁM"));
+    QCOMPARE(h.size(), 2);
+    QCOMPARE(h.at(0).cassette, 2);
+    QCOMPARE(h.at(0).from, QDate(2026, 3, 1));
+    QCOMPARE(h.at(0).back, QDate(2026, 3, 1));
+    QCOMPARE(h.at(1).from, QDate(2026, 4, 1));
+    QCOMPARE(h.at(1).due, QDate(2026, 5, 1));
+    QVERIFY(!h.at(1).back.isValid());
 }
 
 namespace {

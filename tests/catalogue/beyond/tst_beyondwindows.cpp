@@ -48,6 +48,7 @@ private Q_SLOTS:
     void clickOnBlockSelectsRecording();
     void whereFitsEnterJumpsToCassette();
     void loansTakeBackAndStatusCount();
+    void loansMarkOverdueAndOpenHistory();
     void loansPrintAndPreview();
     void labelsOfTheCurrentAndOfEveryCassette();
     void statisticsSavesEachChart();
@@ -397,6 +398,45 @@ void TestBeyondWindows::loansTakeBackAndStatusCount()
     w_->TblVK->setValue(QStringLiteral("kolcsonadva"), QStringLiteral("I"));
     w_->TblVK->post();
     QCOMPARE(count->text(), QStringLiteral("Kölcsönben: 2"));
+}
+
+void TestBeyondWindows::loansMarkOverdueAndOpenHistory()
+{
+    QVERIFY(open());
+    // Cassette 3 was due yesterday, cassette 2 is due today.
+    w_->Db1.exec(QStringLiteral("UPDATE kolcsonzes SET hatarido='2026-12-12' WHERE vk=3; "
+                                "UPDATE kolcsonzes SET hatarido='2026-12-13' WHERE vk=2"));
+    QStringList history;
+    OnModal(QStringLiteral("frm_Kolcsonzesek"), [&](QWidget* w) {
+        auto* d = static_cast<Tfrm_Kolcsonzesek*>(w);
+        Query* q = d->loans();
+        QCOMPARE(q->rowAt(0).value(0).toInt(), 3);
+        QCOMPARE(q->displayTextAt(0, q->indexOf(QStringLiteral("hatarido"))),
+                 QStringLiteral("2026.12.12"));
+        QVERIFY(d->IsOverdueRow(0));
+        QVERIFY(!d->IsOverdueRow(1));
+        // The overdue row is painted apart from the other, outside the selection.
+        d->grid()->clearSelection();
+        d->grid()->setCurrentIndex(QModelIndex());
+        const QImage shot = d->grid()->viewport()->grab().toImage();
+        const auto colourAt = [&](int row) {
+            const QRect cell = d->grid()->visualRect(d->grid()->model()->index(row, 1));
+            return shot.pixelColor(cell.right() - 2, cell.center().y());
+        };
+        QVERIFY(colourAt(0) != colourAt(1));
+        OnModal(QStringLiteral("frm_KolcsonzoElozmeny"), [&](QWidget* h) {
+            auto* e = static_cast<Tfrm_KolcsonzoElozmeny*>(h);
+            QCOMPARE(e->ComboBox1->currentText(), QStringLiteral("NAGY"));
+            for (int r = 0; e->QryElozmeny->hasRow(r); ++r)
+                history << e->QryElozmeny->displayTextAt(r, 0);
+            e->accept();
+        });
+        q->first();
+        d->aElozmenyekExecute();
+        d->accept();
+    });
+    w_->action(QStringLiteral("aKolcsonzesek"))->trigger();
+    QCOMPARE(history, QStringList{QStringLiteral("00003")});
 }
 
 void TestBeyondWindows::statisticsSavesEachChart()

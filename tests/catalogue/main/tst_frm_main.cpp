@@ -438,7 +438,7 @@ void TestFrmMain::accentsStayAfterLending()
     auto* kinek = w_->findChild<QLabel*>(QStringLiteral("lblKinek"));
     QVERIFY(kinek);
     const auto lend = [&](const QString& name) {
-        OnModal(QStringLiteral("frm_InpStr"), [&](QWidget* d) {
+        OnModal(QStringLiteral("frm_Kolcsonad"), [&](QWidget* d) {
             TypeText(d->focusWidget(), name);
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
         });

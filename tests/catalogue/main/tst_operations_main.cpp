@@ -1,12 +1,19 @@
+#include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
 #include "catalogue/main/frm_main.h"
+#include "catalogue/ui/mainlists.h"
 #include "catalogue/ui/settings.h"
 #include "catalogue/ui/themedbgrid.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "tests/support/modaldriver.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +36,8 @@ private Q_SLOTS:
     void lendAndTakeBack();
     void lendingWithAnEmptyName();
     void emptyFlagCanBeLentAndTakenBack();
+    void lendOffersNamesAndDueDate();
+    void startupNoticeOnlyWhenOverdue();
     void emptyListsDoNothing();
 
 private:
@@ -188,6 +197,87 @@ void TestOperationsMain::emptyFlagCanBeLentAndTakenBack()
     answerInput(QStringLiteral("x"));
     trigger("aKolcsonad");
     QCOMPARE(w_->TblVK->value(QStringLiteral("kolcsonadva")).toString(), QStringLiteral("I"));
+}
+
+void TestOperationsMain::lendOffersNamesAndDueDate()
+{
+    QVERIFY(catalogue::Lend(w_->Db1, 3, QStringLiteral("NAGY ŐRS"), QDate()));
+    QVERIFY(catalogue::TakeBack(w_->Db1, 3));
+    TBeallRecord values = settings_.values();
+    values.LoanDays = 10;
+    settings_.setValues(values);
+    w_->TblVK->first(); // cassette 1, not lent
+    QStringList offered;
+    QDate proposed;
+    OnModal(QStringLiteral("frm_Kolcsonad"), [&](QWidget* d) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(edit, QStringLiteral("na"));
+        QCompleter* completer = edit->completer();
+        for (int i = 0; completer->setCurrentRow(i); ++i)
+            offered << completer->currentCompletion();
+        edit->setText(QStringLiteral("NAGY ŐRS"));
+        auto* date = d->findChild<QDateEdit*>(QStringLiteral("DateEdit1"));
+        QVERIFY(d->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
+        proposed = date->date();
+        date->setDate(QDate(2026, 12, 20));
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    trigger("aKolcsonad");
+    // Typed in small letters, the earlier borrower is offered all the same.
+    QCOMPARE(offered, QStringList{QStringLiteral("NAGY ŐRS")});
+    QCOMPARE(proposed, QDate(2026, 12, 21)); // today and the settings' 10 days
+    QCOMPARE(w_->TblVK->value(QStringLiteral("kolcsonadva")).toString(), QStringLiteral("I"));
+    QCOMPARE(w_->TblVK->value(QStringLiteral("kinek")).toString(), QStringLiteral("NAGY ŐRS"));
+    const QList<catalogue::Loan> loans = catalogue::Loans(w_->Db1, QDate(2026, 12, 11));
+    const auto it = std::find_if(loans.cbegin(), loans.cend(),
+                                 [](const catalogue::Loan& l) { return l.cassette == 1; });
+    QVERIFY(it != loans.cend());
+    QCOMPARE(it->due, QDate(2026, 12, 20));
+
+    // Without a due date the loan has none.
+    w_->TblVK->last(); // cassette 3
+    OnModal(QStringLiteral("frm_Kolcsonad"), [](QWidget* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("X"));
+        d->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    trigger("aKolcsonad");
+    QCOMPARE(w_->TblVK->value(QStringLiteral("kinek")).toString(), QStringLiteral("X"));
+    QVERIFY(catalogue::OverdueLoans(w_->Db1, QDate(2030, 1, 1)).size() == 1); // cassette 1 only
+}
+
+void TestOperationsMain::startupNoticeOnlyWhenOverdue()
+{
+    QCoreApplication::processEvents();
+    QVERIFY(boxes_.isEmpty()); // nothing overdue at this start
+    QVERIFY(catalogue::Lend(w_->Db1, 1, QStringLiteral("KISS ÉVA"), QDate(2026, 12, 10)));
+    QVERIFY(catalogue::Lend(w_->Db1, 3, QStringLiteral("MA JÁR LE"), QDate(2026, 12, 11)));
+    w_->close();
+    delete w_;
+    w_ = new Tfrm_Main(settings_);
+    QVERIFY(w_->FormCreate());
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(boxes_.first().text.startsWith(QStringLiteral("Lejárt kölcsönzések:")));
+    QVERIFY(boxes_.first().text.contains(QStringLiteral("00001 – KISS ÉVA, határidő: 2026.12.10")));
+    QVERIFY(!boxes_.first().text.contains(QStringLiteral("MA JÁR LE")));
+
+    // The cassette list marks the overdue loan, and stops when it comes back.
+    QVERIFY(w_->IsOverdueCassette(1));
+    QVERIFY(!w_->IsOverdueCassette(3));
+    w_->TblVK->last(); // the current row is drawn selected
+    const auto colourOfRow = [this](int row) {
+        const QImage shot = w_->DBGrid1->viewport()->grab().toImage();
+        const QRect cell = w_->DBGrid1->visualRect(w_->DBGrid1->model()->index(row, 2));
+        return shot.pixelColor(cell.left() + 2, cell.center().y());
+    };
+    QCOMPARE(colourOfRow(0), OverdueLoanColor);
+    QVERIFY(colourOfRow(1) != OverdueLoanColor); // lent, not overdue
+    QVERIFY(catalogue::TakeBack(w_->Db1, 1));
+    QVERIFY(!w_->IsOverdueCassette(1));
+    QVERIFY(colourOfRow(0) != OverdueLoanColor);
 }
 
 void TestOperationsMain::emptyListsDoNothing()
