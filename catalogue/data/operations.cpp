@@ -1,9 +1,9 @@
 #include "catalogue/data/operations.h"
 
 #include "catalogue/data/columns.h"
-#include "catalogue/data/loans.h"
 #include "catalogue/data/database.h"
 #include "catalogue/data/dialect.h"
+#include "catalogue/data/loans.h"
 #include "catalogue/data/query.h"
 #include "catalogue/data/recordingtraits.h"
 #include "catalogue/data/schema.h"
