@@ -60,6 +60,9 @@ bool hasHistory(Database& db)
 
 void CreateLoanTable(Database& db)
 {
+    // Once made, the table stays; a start does not write again for it.
+    if (hasHistory(db))
+        return;
     Transaction tx(db);
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "%3 INTEGER NOT NULL, %4 CHAR(30), %5 DATE, %6 DATE, %7 DATE)")
